@@ -1,0 +1,53 @@
+// The camera context behind an opaque handle, shared by both family builds.
+#pragma once
+
+#include "camctl.h"
+
+#include <array>
+#include <cstdint>
+
+namespace camctl {
+
+struct HeaderLayout;
+
+// State flags of a context.
+enum : uint32_t {
+    kFlagVurIza2On = 0x20,     // the VurIza2 characteristic is on
+    kFlagHasLUT = 0x40,        // the header's LUTFlags is non-zero
+    kFlagHeaderRead = 0x10000  // the header was read and a layout chosen
+};
+
+struct CameraContext {
+    explicit CameraContext(int portHandle);
+    CameraContext(const CameraContext &) = delete;
+    CameraContext &operator=(const CameraContext &) = delete;
+    virtual ~CameraContext() = default;
+
+    int port;                         // comio handle
+    uint32_t flags = 0;               // kFlag... bits
+    uint32_t bitModeMask = 0;         // bit n: kvSetBitMode mode n is offered
+    kvFeedbackFn feedback;            // never null
+    int sensorWidth = 0;              // pixels
+    int sensorHeight = 0;             // lines
+    std::array<uint8_t, 64> cacheValue{};
+    std::array<uint8_t, 64> cacheState{};
+    const HeaderLayout *layout = nullptr;
+    std::array<uint8_t, 32> header{};
+    float clockPeriod = 0.0f;         // seconds per clock tick
+    int cameraTaps = 0;
+    int sensorTaps = 0;
+    int readoutDivider = 1;
+    int numLUTs = 0;
+    int maxBitDepth = 0;
+    int configBase = 0;               // EEPROM address of the saved register banks
+};
+
+inline CameraContext *context(void *handle) { return static_cast<CameraContext *>(handle); }
+
+// The callback installed when none is given: accepts every progress report.
+int defaultFeedback(int progress);
+
+// Reports progress through the context's callback: 0 to go on, -862 when cancelled.
+int reportProgress(CameraContext &ctx, int progress);
+
+}  // namespace camctl

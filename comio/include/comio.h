@@ -1,0 +1,48 @@
+/* comio: the serial-port layer the camera libraries talk through.
+ *
+ * A port is opened by its path (any tty device, pseudo-terminals included) and set to
+ * raw 8N1 without flow control. Handles are small non-negative integers; -1 means
+ * failure. Every call is safe with a bad handle: it fails, it never crashes. */
+#ifndef COMIO_H
+#define COMIO_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define COMIO_API __attribute__((visibility("default")))
+
+/* Opens the port named `port` (a path such as /dev/ttyUSB0 or /dev/pts/3).
+ * Takes an exclusive lock on the device: a port that is already open, in this
+ * process or another, is busy. Baud rate 9600 unless COMIO_BAUD names another.
+ * Returns a handle, or -1 when the port is missing, busy or not a tty. */
+COMIO_API int OpenCom(const char *port);
+
+/* Closes a handle. Returns non-zero when it was closed, 0 for a handle that is
+ * not open. */
+COMIO_API int CloseCom(int handle);
+
+/* Sends `len` bytes. Returns the number of bytes sent (len on success), or -1. */
+COMIO_API int WriteCom(int handle, const void *buf, int len);
+
+/* Waits up to `timeout_ms` milliseconds for `len` bytes. Returns the number of
+ * bytes received: `len` when all came, fewer (0 included) when the time ran out,
+ * a negative value on an I/O error or a vanished device. */
+COMIO_API int ReadComWait(int handle, void *buf, int len, int timeout_ms);
+
+/* The serial ports of this machine, sorted, followed by every existing path
+ * named in COMIO_PORTS (colon-separated). Owned by the library, ended by a null
+ * pointer, valid until the next call. */
+COMIO_API char **ComPortList(void);
+
+/* Reports the link speed class of an open port in *out: 1 when the camera link
+ * runs its pixel clock at full rate, 0 when it runs at half rate. Ports report 1
+ * unless the environment variable COMIO_QUERY holds another integer.
+ * Returns 1, or 0 (and leaves *out alone) for a bad handle or a null `out`. */
+COMIO_API int QueryCom(int handle, int *out);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,10 @@
+#include "registry.h"
+
+namespace comio {
+
+Registry &registry() {
+    static Registry r;
+    return r;
+}
+
+}  // namespace comio

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages the suite builds and tests with.
+set -euo pipefail
+packages=(
+  cmake g++ make pkg-config binutils
+  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
+  libwxgtk3.2-dev
+  python3 python3-dev python3-pytest
+  libusb-1.0-0-dev
+  xvfb xauth imagemagick
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO=sudo
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq "${missing[@]}"
