@@ -1,0 +1,25 @@
+#!/bin/sh
+set -eu
+build=$1 libdir=$2
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" > "$prefix.log" 2>&1 || { cat "$prefix.log"; exit 1; }
+rm -f "$prefix.log"
+fail=0
+for f in "$libdir/libcamctl_qs1024.so" "$libdir/libcamctl_qs640.so" "$libdir/libcomio.so" \
+         "$libdir/libcamctl.so.0" "$libdir/libcamctl.so" "include/camctl.h" "include/comio.h" \
+         "$libdir/pkgconfig/camctl.pc"; do
+  [ -e "$prefix/$f" ] || { echo "missing after install: $f"; fail=1; }
+done
+[ $fail -eq 0 ] || exit 1
+cat > "$prefix/probe.c" <<'C'
+#include <camctl.h>
+#include <stdio.h>
+int main(void) { int ma, mi; kvGetVersionMajorMinor(&ma, &mi); printf("%d.%d\n", ma, mi); return !(ma == 0 && mi == 65); }
+C
+export PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig"
+cc -Wall -Werror -o "$prefix/probe" "$prefix/probe.c" $(pkg-config --cflags --libs camctl) \
+  -Wl,-rpath,"$prefix/$libdir"
+out=$("$prefix/probe")
+echo "installed library reports $out"
+[ "$out" = 0.65 ]
