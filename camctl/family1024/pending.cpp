@@ -6,13 +6,6 @@
 
 #define PENDING __attribute__((weak))
 
-namespace camctl {
-PENDING CameraProperty *familyPropertyTable() {
-    static CameraProperty end[1] = {};
-    return end;
-}
-}  // namespace camctl
-
 extern "C" {
 
 PENDING int kvReadReg(void *, int) { return KV_ERR_UNSUPPORTED; }
@@ -69,9 +62,5 @@ PENDING int kvReadBitMode(void *) { return KV_ERR_UNSUPPORTED; }
 PENDING int kvSetADCResolution(void *, int) { return KV_ERR_UNSUPPORTED; }
 PENDING int kvReadADCResolution(void *) { return KV_ERR_UNSUPPORTED; }
 PENDING int kvSetLUT(void *, int) { return KV_ERR_UNSUPPORTED; }
-PENDING int kvSaveConfig(void *) { return KV_ERR_UNSUPPORTED; }
-PENDING int kvRestoreDefault(void *) { return KV_ERR_UNSUPPORTED; }
-PENDING int kvReadLUT(void *, int, unsigned char *) { return KV_ERR_UNSUPPORTED; }
-PENDING int kvWriteLUT(void *, int, const unsigned char *) { return KV_ERR_UNSUPPORTED; }
 
 }  // extern "C"

@@ -1,0 +1,56 @@
+// Which stored LUT the camera uses: register 6 bits 1-2, reached in bank mode.
+// Register 4 = 255 makes the camera load the selected slot into its LUT memory.
+#include "bank_mode.h"
+#include "context.h"
+#include "property_handlers.h"
+
+namespace camctl {
+namespace {
+
+constexpr int kStatusReg = 4;
+constexpr int kControlReg = 6;
+constexpr int kBusyBits = 0x03;  // reset in progress, EEPROM busy
+constexpr int kMaxPolls = 30;
+
+// Waits until the camera is neither resetting nor busy with its EEPROM.
+int waitIdle(void *handle) {
+    for (int i = 0; i < kMaxPolls; ++i) {
+        int status = kvReadReg(handle, kStatusReg);
+        if (status < 0) return status;
+        if ((status & kBusyBits) == 0) return 0;
+    }
+    return KV_ERR_EEPROM_BUSY;
+}
+
+bool hasLUTs(void *handle) { return context(handle)->numLUTs > 0; }
+
+}  // namespace
+
+int getActiveLUT(void *handle, CameraValue *v) {
+    if (!hasLUTs(handle)) return KV_NOT_SUPPORTED;
+    BankModeScope bank(handle);
+    int r = bank.enter();
+    if (r < 0) return r;
+    if ((r = waitIdle(handle)) < 0) return r;
+    int r6 = kvReadReg(handle, kControlReg);
+    if (r6 < 0) return r6;
+    if ((r = bank.leave()) < 0) return r;
+    v->value.i = (r6 >> 1) & 3;
+    return 0;
+}
+
+int setActiveLUT(void *handle, CameraValue *v) {
+    if (!hasLUTs(handle)) return KV_ERR_UNSUPPORTED;
+    if (v->value.i < 0) return KV_ERR_INVALID_VALUE;
+    BankModeScope bank(handle);
+    int r = bank.enter();
+    if (r < 0) return r;
+    if ((r = waitIdle(handle)) < 0) return r;
+    int r6 = kvReadReg(handle, kControlReg);
+    if (r6 < 0) return r6;
+    if ((r = kvWriteReg(handle, kControlReg, (r6 & ~0x06) | ((v->value.i & 3) << 1))) < 0) return r;
+    if ((r = kvWriteReg(handle, kStatusReg, 255)) < 0) return r;
+    return bank.leave();
+}
+
+}  // namespace camctl
