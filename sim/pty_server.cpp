@@ -1,0 +1,133 @@
+#include "pty_server.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace kvsim {
+namespace {
+
+class MasterOutput : public Output {
+public:
+    explicit MasterOutput(int fd) : fd_(fd) {}
+    void send(std::span<const uint8_t> bytes) override {
+        size_t off = 0;
+        while (off < bytes.size()) {
+            ssize_t n = ::write(fd_, bytes.data() + off, bytes.size() - off);
+            if (n > 0) {
+                off += static_cast<size_t>(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && errno == EAGAIN) {
+                pollfd pfd{fd_, POLLOUT, 0};
+                (void)poll(&pfd, 1, 100);
+                continue;
+            }
+            return;  // the terminal is gone; the reply is lost like on a cut line
+        }
+    }
+
+private:
+    int fd_;
+};
+
+void makeRaw(int fd) {
+    termios tio{};
+    if (tcgetattr(fd, &tio) != 0) return;
+    cfmakeraw(&tio);
+    tcsetattr(fd, TCSANOW, &tio);
+}
+
+[[noreturn]] void fail(const std::string &what) {
+    throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+}  // namespace
+
+PtyServer::PtyServer(Device &device, std::string linkPath) : device_(device) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0) fail("posix_openpt");
+    char name[128];
+    if (grantpt(master_) != 0 || unlockpt(master_) != 0 || ptsname_r(master_, name, sizeof name) != 0) {
+        ::close(master_);
+        fail("pseudo-terminal setup");
+    }
+    slavePath_ = name;
+    slaveKeep_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slaveKeep_ < 0) {
+        ::close(master_);
+        fail("open " + slavePath_);
+    }
+    makeRaw(slaveKeep_);
+    makeRaw(master_);
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+        ::close(slaveKeep_);
+        ::close(master_);
+        fail("pipe");
+    }
+    wakeRead_ = pipeFds[0];
+    wakeWrite_ = pipeFds[1];
+    if (!linkPath.empty()) {
+        struct stat st{};
+        if (lstat(linkPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ::unlink(linkPath.c_str());
+        if (symlink(slavePath_.c_str(), linkPath.c_str()) != 0) {
+            int e = errno;
+            ::close(wakeRead_);
+            ::close(wakeWrite_);
+            ::close(slaveKeep_);
+            ::close(master_);
+            errno = e;
+            fail("symlink " + linkPath);
+        }
+        linkPath_ = std::move(linkPath);
+    }
+    thread_ = std::thread([this] { serve(); });
+}
+
+PtyServer::~PtyServer() { stop(); }
+
+void PtyServer::serve() {
+    MasterOutput out(master_);
+    uint8_t buf[256];
+    for (;;) {
+        pollfd pfds[2] = {{master_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+        int r = poll(pfds, 2, -1);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (pfds[1].revents != 0) return;
+        if (pfds[0].revents & (POLLERR | POLLNVAL)) return;
+        if ((pfds[0].revents & POLLIN) == 0) continue;
+        ssize_t n = ::read(master_, buf, sizeof buf);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) return;
+        for (ssize_t i = 0; i < n; ++i) device_.receive(buf[i], out);
+    }
+}
+
+void PtyServer::stop() {
+    if (stopped_.exchange(true)) return;
+    if (wakeWrite_ >= 0) {
+        const char c = 'x';
+        (void)!::write(wakeWrite_, &c, 1);
+    }
+    if (thread_.joinable()) thread_.join();
+    for (int *fd : {&wakeRead_, &wakeWrite_, &slaveKeep_, &master_}) {
+        if (*fd >= 0) ::close(*fd);
+        *fd = -1;
+    }
+    if (!linkPath_.empty()) {
+        struct stat st{};
+        if (lstat(linkPath_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ::unlink(linkPath_.c_str());
+    }
+}
+
+}  // namespace kvsim
