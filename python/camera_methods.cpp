@@ -1,0 +1,269 @@
+// The methods of kvcam.Camera: each parses its arguments, makes one library
+// call with the camera handle, and turns the result into a value or an
+// exception.
+#include "kvcam_module.h"
+
+#include <climits>
+
+#include "camctl.h"
+#include "conversions.h"
+
+namespace kvcam {
+namespace {
+
+// Runs `call` with the camera handle; a closed camera answers like a port
+// that is not open, so no freed handle ever reaches the library.
+template <class Call>
+auto withHandle(PyObject *self, Call call) -> decltype(call(nullptr)) {
+    void *h = cameraHandle(self);
+    if (h == nullptr) return static_cast<decltype(call(nullptr))>(kClosedCode);
+    return call(h);
+}
+
+// A library result that raises on a negative code.
+PyObject *checkedInt(int r) { return r < 0 ? raiseLibraryError(r) : PyLong_FromLong(r); }
+
+// A float result below 0 carries a negative code (truncated toward zero).
+PyObject *checkedFloat(float f) {
+    if (f < 0.0f) return raiseLibraryError(f > static_cast<float>(INT_MIN) ? static_cast<int>(f) : INT_MIN);
+    return PyFloat_FromDouble(f);
+}
+
+PyObject *uncheckedInt(int r) { return PyLong_FromLong(r); }
+
+// Channel number for a DAC channel name, or null with AttributeError set.
+bool lookupChannel(const char *name, unsigned *channel) {
+    auto ch = dacChannel(name);
+    if (!ch) {
+        PyErr_SetString(PyExc_AttributeError, "No such channel");
+        return false;
+    }
+    *channel = *ch;
+    return true;
+}
+
+PyObject *reset(PyObject *self, PyObject *) {
+    return uncheckedInt(withHandle(self, [](void *h) { return kvResetCamera(h); }));
+}
+
+PyObject *resetFactoryDefaults(PyObject *self, PyObject *args) {
+    if (!PyArg_ParseTuple(args, "")) return nullptr;
+    if (withHandle(self, [](void *h) { return kvRestoreDefault(h); }) < 0) {
+        PyErr_SetString(PyExc_SystemError, "could not restore factory defaults");
+        return nullptr;
+    }
+    Py_RETURN_NONE;
+}
+
+PyObject *setDACVoltage(PyObject *self, PyObject *args) {
+    const char *name;
+    float volts;
+    if (!PyArg_ParseTuple(args, "sf", &name, &volts)) return nullptr;
+    unsigned channel;
+    if (!lookupChannel(name, &channel)) return nullptr;
+    double vref;
+    unsigned code = 0;  // without a "Vref" attribute the code is 0
+    if (cameraVref(self, &vref))
+        code = dacCodeFromVolts(volts, vref);
+    else if (PyErr_Occurred())
+        return nullptr;
+    return checkedInt(withHandle(self, [&](void *h) { return kvSetDAC(h, channel, code); }));
+}
+
+PyObject *getDACVoltage(PyObject *self, PyObject *args) {
+    const char *name;
+    if (!PyArg_ParseTuple(args, "s", &name)) return nullptr;
+    unsigned channel;
+    if (!lookupChannel(name, &channel)) return nullptr;
+    int code = withHandle(self, [&](void *h) { return kvReadDACDefaults(h, static_cast<int>(channel)); });
+    if (code < 0) return raiseLibraryError(code);
+    double vref;
+    if (cameraVref(self, &vref)) return PyFloat_FromDouble(voltsFromDacCode(code, vref));
+    if (PyErr_Occurred()) return nullptr;
+    return PyFloat_FromDouble(0.0);  // no "Vref" attribute: no voltage
+}
+
+PyObject *close(PyObject *self, PyObject *args) {
+    if (!PyArg_ParseTuple(args, "")) return nullptr;
+    closeCamera(reinterpret_cast<CameraObject *>(self));
+    Py_RETURN_NONE;
+}
+
+PyObject *readRegister(PyObject *self, PyObject *args) {
+    int reg;
+    if (!PyArg_ParseTuple(args, "i", &reg)) return nullptr;
+    return uncheckedInt(withHandle(self, [&](void *h) { return kvReadReg(h, reg); }));
+}
+
+PyObject *readEeprom(PyObject *self, PyObject *args) {
+    int addr;
+    if (!PyArg_ParseTuple(args, "i", &addr)) return nullptr;
+    // A negative address becomes a huge one, which the library refuses.
+    return checkedInt(withHandle(self, [&](void *h) { return kvReadEeprom(h, static_cast<unsigned>(addr)); }));
+}
+
+PyObject *writeRegister(PyObject *self, PyObject *args) {
+    int reg, value;
+    if (!PyArg_ParseTuple(args, "ii", &reg, &value)) return nullptr;
+    return uncheckedInt(withHandle(self, [&](void *h) { return kvWriteReg(h, reg, value); }));
+}
+
+PyObject *writeEnable(PyObject *self, PyObject *args) {
+    int on;
+    if (!PyArg_ParseTuple(args, "i", &on)) return nullptr;
+    return checkedInt(withHandle(self, [&](void *h) { return kvEepromWriteEnable(h, on); }));
+}
+
+PyObject *writeEeprom(PyObject *self, PyObject *args) {
+    int addr, value;
+    if (!PyArg_ParseTuple(args, "ii", &addr, &value)) return nullptr;
+    int r = withHandle(self, [&](void *h) {
+        return kvWriteEeprom(h, static_cast<unsigned>(addr), static_cast<unsigned>(value));
+    });
+    if (r < 0) {
+        PySys_WriteStdout("Can not access EEPROM. Check WriteEnable!\n");
+        return raiseLibraryError(r);
+    }
+    return PyLong_FromLong(r);
+}
+
+PyObject *isValid(PyObject *self, PyObject *) {
+    return PyLong_FromLong(reinterpret_cast<CameraObject *>(self)->flags & kFlagValid);
+}
+
+PyObject *setBitMode(PyObject *self, PyObject *args) {
+    int mode;
+    if (!PyArg_ParseTuple(args, "i", &mode)) return nullptr;
+    return checkedInt(withHandle(self, [&](void *h) { return kvSetBitMode(h, static_cast<unsigned>(mode)); }));
+}
+
+PyObject *setCFR(PyObject *self, PyObject *args) {
+    int value;
+    if (!PyArg_ParseTuple(args, "i", &value)) return nullptr;
+    return checkedInt(withHandle(self, [&](void *h) { return kvSetCFR(h, static_cast<unsigned>(value)); }));
+}
+
+PyObject *getCFR(PyObject *self, PyObject *) {
+    return checkedInt(withHandle(self, [](void *h) { return kvReadCFR(h); }));
+}
+
+PyObject *setGain(PyObject *self, PyObject *args) {
+    int value;
+    if (!PyArg_ParseTuple(args, "i", &value)) return nullptr;
+    return uncheckedInt(withHandle(self, [&](void *h) { return kvSetGain(h, static_cast<unsigned>(value)); }));
+}
+
+PyObject *setSkim(PyObject *self, PyObject *args) {
+    int mode;
+    if (!PyArg_ParseTuple(args, "i", &mode)) return nullptr;
+    return uncheckedInt(withHandle(self, [&](void *h) { return kvSetSkim(h, mode); }));
+}
+
+PyObject *getFrameTime(PyObject *self, PyObject *) {
+    return checkedFloat(withHandle(self, [](void *h) { return kvReadFrameTime(h); }));
+}
+
+PyObject *setFrameTime(PyObject *self, PyObject *args) {
+    float seconds;
+    if (!PyArg_ParseTuple(args, "f", &seconds)) return nullptr;
+    return checkedInt(withHandle(self, [&](void *h) { return kvSetFrameTime(h, seconds); }));
+}
+
+PyObject *getExpTime(PyObject *self, PyObject *) {
+    return checkedFloat(withHandle(self, [](void *h) { return kvReadExposureTime(h); }));
+}
+
+PyObject *setExpTime(PyObject *self, PyObject *args) {
+    float seconds;
+    if (!PyArg_ParseTuple(args, "f", &seconds)) return nullptr;
+    return checkedInt(withHandle(self, [&](void *h) { return kvSetExposureTime(h, seconds); }));
+}
+
+PyObject *getROI(PyObject *self, PyObject *) {
+    WOI w{};
+    int r = withHandle(self, [&](void *h) { return kvReadWOI(h, &w); });
+    if (r < 0) return raiseLibraryError(r);
+    auto c = cornersFromWindow(w);
+    if (!c) return raiseLibraryError(KV_ERR_INVALID_VALUE);
+    return Py_BuildValue("(iiii)", c->x0, c->y0, c->x1, c->y1);
+}
+
+PyObject *setROI(PyObject *self, PyObject *args) {
+    int x0, y0, x1, y1;
+    if (!PyArg_ParseTuple(args, "(iiii)", &x0, &y0, &x1, &y1)) return nullptr;
+    auto w = windowFromCorners(x0, y0, x1, y1);
+    if (!w) return raiseLibraryError(KV_ERR_INVALID_VALUE);
+    int r = withHandle(self, [&](void *h) { return kvSetWOI(h, &*w); });
+    if (r < 0) return raiseLibraryError(r);
+    if (r == 0) Py_RETURN_NONE;
+    // The camera took a corrected window: tell the script which one.
+    PySys_WriteStdout("invalid ROI, corrected\n");
+    return getROI(self, nullptr);
+}
+
+PyObject *getROIMask(PyObject *self, PyObject *args) {
+    int index;
+    if (!PyArg_ParseTuple(args, "i", &index)) return nullptr;
+    int first = 0, second = 0;
+    int r = withHandle(self, [&](void *h) { return kvReadWindowMask(h, index, &first, &second); });
+    if (r < 0) return raiseLibraryError(r);
+    return Py_BuildValue("(ii)", first, second);
+}
+
+PyObject *setROIMask(PyObject *self, PyObject *args) {
+    int index, first, second;
+    if (!PyArg_ParseTuple(args, "i(ii)", &index, &first, &second)) return nullptr;
+    return checkedInt(withHandle(self, [&](void *h) { return kvSetWindowMask(h, index, first, second); }));
+}
+
+PyObject *setVurIza(PyObject *self, PyObject *args) {
+    int mode, volt2 = 0;
+    float compression = 0.0f;
+    if (!PyArg_ParseTuple(args, "i|if", &mode, &volt2, &compression)) return nullptr;
+    return checkedInt(withHandle(self, [&](void *h) { return kvSetVurIza2(h, mode, volt2, compression); }));
+}
+
+PyObject *calcReadoutDelay(PyObject *self, PyObject *args) {
+    int width, height;
+    if (!PyArg_ParseTuple(args, "ii", &width, &height)) return nullptr;
+    return checkedFloat(withHandle(self, [&](void *h) { return kvCalcReadoutDelay(h, width, height); }));
+}
+
+}  // namespace
+
+// Table order is the order scripts see in dir(); only the module functions
+// "open" and "listPorts" carry doc strings.
+PyMethodDef cameraMethods[] = {
+    {"reset", reset, METH_NOARGS, nullptr},
+    {"resetFactoryDefaults", resetFactoryDefaults, METH_VARARGS, nullptr},
+    {"setDACVoltage", setDACVoltage, METH_VARARGS, nullptr},
+    {"getDACVoltage", getDACVoltage, METH_VARARGS, nullptr},
+    {"close", close, METH_VARARGS, nullptr},
+    {"readRegister", readRegister, METH_VARARGS, nullptr},
+    {"readEeprom", readEeprom, METH_VARARGS, nullptr},
+    {"writeRegister", writeRegister, METH_VARARGS, nullptr},
+    {"writeEnable", writeEnable, METH_VARARGS, nullptr},
+    {"writeEeprom", writeEeprom, METH_VARARGS, nullptr},
+    {"isValid", isValid, METH_NOARGS, nullptr},
+    {"setBitMode", setBitMode, METH_VARARGS, nullptr},
+    {"setCFR", setCFR, METH_VARARGS, nullptr},
+    {"getCFR", getCFR, METH_NOARGS, nullptr},
+    {"setGain", setGain, METH_VARARGS, nullptr},
+    {"setSkim", setSkim, METH_VARARGS, nullptr},
+    {"getFrameTime", getFrameTime, METH_NOARGS, nullptr},
+    {"setFrameTime", setFrameTime, METH_VARARGS, nullptr},
+    {"getExpTime", getExpTime, METH_NOARGS, nullptr},
+    {"setExpTime", setExpTime, METH_VARARGS, nullptr},
+    {"getROI", getROI, METH_NOARGS, nullptr},
+    {"setROI", setROI, METH_VARARGS, nullptr},
+    {"getROIMask", getROIMask, METH_VARARGS, nullptr},
+    {"setROIMask", setROIMask, METH_VARARGS, nullptr},
+    {"setVurIza", setVurIza, METH_VARARGS, nullptr},
+    {"getSerial", getSerial, METH_NOARGS, nullptr},
+    {"setProperty", setProperty, METH_VARARGS, nullptr},
+    {"getProperty", getProperty, METH_VARARGS, nullptr},
+    {"calcReadoutDelay", calcReadoutDelay, METH_VARARGS, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+}  // namespace kvcam

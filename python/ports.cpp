@@ -1,0 +1,58 @@
+// Raw byte access to serial ports for diagnostics, straight through comio.
+#include "kvcam_module.h"
+
+#include "comio.h"
+
+namespace kvcam {
+namespace {
+
+constexpr int kReadTimeoutMs = 100;
+
+PyObject *raiseComError(int result) {
+    PyErr_Format(PyExc_SystemError, "COM error %d", result);
+    return nullptr;
+}
+
+}  // namespace
+
+PyObject *openPort(PyObject *, PyObject *args) {
+    const char *name;
+    if (!PyArg_ParseTuple(args, "s", &name)) return nullptr;
+    int port = OpenCom(name);
+    if (port == -1) {
+        PyErr_SetString(PyExc_SystemError, "could not open port");
+        return nullptr;
+    }
+    return PyLong_FromLong(port);
+}
+
+PyObject *closePort(PyObject *, PyObject *args) {
+    int port;
+    if (!PyArg_ParseTuple(args, "i", &port)) return nullptr;
+    int r = CloseCom(port);
+    if (r == 0) {
+        PyErr_SetString(PyExc_SystemError, "failed closing port");
+        return nullptr;
+    }
+    return PyLong_FromLong(r);
+}
+
+PyObject *readByte(PyObject *, PyObject *args) {
+    int port;
+    if (!PyArg_ParseTuple(args, "i", &port)) return nullptr;
+    unsigned char byte = 0;
+    int r = ReadComWait(port, &byte, 1, kReadTimeoutMs);
+    if (r != 1) return raiseComError(r);
+    return PyLong_FromLong(byte);
+}
+
+PyObject *writeByte(PyObject *, PyObject *args) {
+    int port, value;
+    if (!PyArg_ParseTuple(args, "ii", &port, &value)) return nullptr;
+    unsigned char byte = static_cast<unsigned char>(value & 0xFF);
+    int r = WriteCom(port, &byte, 1);
+    if (r != 1) return raiseComError(r);
+    return PyLong_FromLong(r);
+}
+
+}  // namespace kvcam

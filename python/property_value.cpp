@@ -1,0 +1,112 @@
+// Named camera properties: Python values to and from the library's value
+// records.
+#include "kvcam_module.h"
+
+#include <climits>
+
+#include "camctl.h"
+
+namespace kvcam {
+namespace {
+
+// The Python value of a fetched record; null with TypeError set when the
+// record holds nothing that can be converted.
+PyObject *fromCameraValue(const CameraValue &v) {
+    PyObject *result = nullptr;
+    switch (v.type) {
+    case CV_FLAGS: case CV_OWN: case CV_SMALL: case CV_INT16: case CV_INT24:
+        result = PyLong_FromLong(v.value.i);
+        break;
+    case CV_UINT32:
+        result = PyLong_FromUnsignedLong(v.value.u);
+        break;
+    case CV_ARRAY:
+        if (v.count < 0 || (v.count > 0 && v.value.a == nullptr)) break;
+        result = PyTuple_New(v.count);
+        for (int i = 0; result != nullptr && i < v.count; ++i) {
+            PyObject *item = PyLong_FromLong(v.value.a[i]);
+            if (item == nullptr) Py_CLEAR(result);
+            else PyTuple_SET_ITEM(result, i, item);
+        }
+        break;
+    case CV_FLOAT:
+        result = PyFloat_FromDouble(v.value.f);
+        break;
+    default:
+        result = PyUnicode_FromString("<unsupported>");
+        break;
+    }
+    if (result == nullptr && !PyErr_Occurred())
+        PyErr_SetString(PyExc_TypeError, "CameraValue conversion failed");
+    return result;
+}
+
+// Fills a set request from a Python int or float; false with an exception set
+// for any other value or an int that no 32-bit field holds.
+bool toCameraValue(PyObject *value, CameraValue *out) {
+    if (PyLong_Check(value)) {
+        long long n = PyLong_AsLongLong(value);
+        if (n == -1 && PyErr_Occurred()) return false;
+        if (n < INT_MIN || n > static_cast<long long>(UINT_MAX)) {
+            PyErr_SetString(PyExc_OverflowError, "property value does not fit 32 bits");
+            return false;
+        }
+        PySys_WriteStdout("got int property\n");
+        // Type 2: the library takes the property's own integer type.
+        if (n > INT_MAX) out->value.u = static_cast<unsigned>(n);
+        else out->value.i = static_cast<int>(n);
+        out->type = CV_OWN;
+        return true;
+    }
+    if (PyFloat_Check(value)) {
+        PySys_WriteStdout("got float property\n");
+        out->value.f = static_cast<float>(PyFloat_AS_DOUBLE(value));
+        out->type = CV_FLOAT;
+        return true;
+    }
+    PyErr_SetString(PyExc_TypeError, "illegal type for setProperty()");
+    return false;
+}
+
+}  // namespace
+
+PyObject *getProperty(PyObject *self, PyObject *args) {
+    const char *name;
+    if (!PyArg_ParseTuple(args, "s", &name)) return nullptr;
+    CameraValue v{};
+    void *h = cameraHandle(self);
+    int r = h != nullptr ? kvGetProperty(h, name, &v) : kClosedCode;
+    if (r == KV_ERR_UNKNOWN_PROPERTY) {
+        PyErr_SetString(PyExc_AttributeError, "No such property");
+        return nullptr;
+    }
+    if (r != 0) {
+        PyErr_SetString(PyExc_SystemError, kvGetErrorString(r));
+        return nullptr;
+    }
+    return fromCameraValue(v);
+}
+
+PyObject *setProperty(PyObject *self, PyObject *args) {
+    const char *name;
+    PyObject *value;
+    if (!PyArg_ParseTuple(args, "sO", &name, &value)) return nullptr;
+    CameraValue v{};
+    if (!toCameraValue(value, &v)) return nullptr;
+    void *h = cameraHandle(self);
+    int r = h != nullptr ? kvSetProperty(h, name, &v) : kClosedCode;
+    if (r < 0) return raiseLibraryError(r);
+    return PyLong_FromLong(r);
+}
+
+// The serial number, unchecked: a failing fetch gives its code back as the
+// number, as the other unchecked methods do.
+PyObject *getSerial(PyObject *self, PyObject *) {
+    CameraValue v{};
+    void *h = cameraHandle(self);
+    int r = h != nullptr ? kvGetProperty(h, "Serial", &v) : kClosedCode;
+    if (r != 0) return PyLong_FromLong(r);
+    return PyLong_FromUnsignedLong(v.value.u);
+}
+
+}  // namespace kvcam
