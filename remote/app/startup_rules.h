@@ -1,0 +1,34 @@
+// Start-up rules of the main window that need no widgets: program version and
+// title, the library version check, the stored window geometry, the about text.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace kvremote {
+
+inline constexpr int kVersionMajor = 0;
+inline constexpr int kVersionMinor = 65;
+inline constexpr const char *kVersionSuffix = "";
+inline constexpr const char *kAppName = "KVRemote";
+inline constexpr const char *kVendorName = "Korvelt";
+inline constexpr const char *kExpertKey = "v9k2d7q1z";
+inline constexpr const char *kMainWindowPath = "/WindowPositions/MainWindow";
+
+// "KVRemote v0.65".
+std::string mainTitle();
+
+// The text of the "DLL mismatch" refusal, or nothing when the library is fit.
+std::optional<std::string> libraryVersionRefusal(int major, int minor);
+
+struct Geometry {
+    int x, y, w, h;
+};
+
+// Stored geometry with its limits applied: no negative corner, at least 200 x 150.
+Geometry clampGeometry(Geometry g);
+
+// The version field of the about box.
+std::string aboutVersionText(const char *libraryVersion);
+
+}  // namespace kvremote

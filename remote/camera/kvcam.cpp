@@ -1,0 +1,199 @@
+#include "kvcam.h"
+
+#include "eeprom_transfer.h"
+
+#include <cstdio>
+#include <new>
+
+namespace kvremote {
+
+std::string formatValue(const CameraValue &v) {
+    char buf[64];
+    switch (v.type) {
+    case CV_FLOAT:
+        std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v.value.f));
+        return buf;
+    case CV_STRING:
+        return v.value.s != nullptr ? v.value.s : "";
+    case CV_ARRAY: {
+        std::string out;
+        for (int i = 0; v.value.a != nullptr && i < v.count; ++i) {
+            if (i > 0) out += ' ';
+            out += std::to_string(v.value.a[i]);
+        }
+        return out;
+    }
+    case CV_UINT32:
+        return std::to_string(v.value.u);
+    case 0:
+        return "";
+    default:
+        return std::to_string(v.value.i);
+    }
+}
+
+KVCam::KVCam(void *handle, const CamctlApi &api) : handle_(handle), api_(api) {}
+
+std::unique_ptr<KVCam> KVCam::open(const std::string &port, int &code, const CamctlApi &api) {
+    void *handle = nullptr;
+    code = api.openCamera(port.c_str(), &handle);
+    if (code < 0) return nullptr;
+    std::unique_ptr<KVCam> cam(new (std::nothrow) KVCam(handle, api));
+    if (!cam) {
+        api.closeCom(handle);
+        code = kCamErrNotCreated;
+        return nullptr;
+    }
+    cam->jiffy_ = api.getJiffy(handle);
+    if (auto n = cam->intProperty("NumberOfWOIMasks"); n && *n > 0) {
+        cam->maskCount_ = *n;
+        cam->masks_.assign(static_cast<size_t>(*n), MaskPair{});
+    }
+    if (code == 0) {
+        cam->flags_ |= kCamConfigurable;
+        if (present(cam->getProperty("IVoltageSkim"))) cam->flags_ |= kCamCalibration;
+    }
+    return cam;
+}
+
+CameraValue KVCam::getProperty(const char *name) {
+    CameraValue v{};
+    lastResult_ = api_.getProperty(handle_, name, &v);
+    if (lastResult_ < 0) return CameraValue{};
+    return v;
+}
+
+std::optional<int> KVCam::intProperty(const char *name) {
+    CameraValue v = getProperty(name);
+    if (!present(v)) return std::nullopt;
+    if (v.type == CV_FLOAT) return static_cast<int>(v.value.f);
+    if (v.type == CV_STRING || v.type == CV_ARRAY) return std::nullopt;
+    return v.value.i;
+}
+
+int KVCam::setProperty(const char *name, CameraValue value) {
+    lastResult_ = api_.setProperty(handle_, name, &value);
+    return lastResult_;
+}
+
+int KVCam::setIntProperty(const char *name, int value) {
+    CameraValue v{};
+    v.value.i = value;
+    v.type = CV_OWN;
+    v.count = 1;
+    return setProperty(name, v);
+}
+
+int KVCam::readWOI() {
+    lastResult_ = api_.readWOI(handle_, &woi_);
+    return lastResult_;
+}
+
+int KVCam::setWOI(int x, int y, int width, int height) {
+    woi_ = WOI{x, y, width, height};
+    lastResult_ = api_.setWOI(handle_, &woi_);
+    return lastResult_;
+}
+
+int KVCam::readWindowMask(int index, int &first, int &second) {
+    if (masks_.empty()) return KV_ERR_UNSUPPORTED;
+    if (index < 0 || static_cast<size_t>(index) >= masks_.size()) return KV_ERR_INVALID_VALUE;
+    MaskPair &m = masks_[static_cast<size_t>(index)];
+    if (m.first >= 0) {
+        first = m.first;
+        second = m.second;
+        std::printf("cached: %d, %d\n", first, second);
+        return 0;
+    }
+    int rc = api_.readWindowMask(handle_, index, &first, &second);
+    if (rc >= 0) m = MaskPair{first, second};
+    return rc;
+}
+
+int KVCam::setWindowMask(int index, int first, int second) {
+    if (masks_.empty()) return KV_ERR_UNSUPPORTED;
+    if (index < 0 || static_cast<size_t>(index) >= masks_.size()) return KV_ERR_INVALID_VALUE;
+    masks_[static_cast<size_t>(index)] = MaskPair{first, second};
+    return api_.setWindowMask(handle_, index, first, second);
+}
+
+void KVCam::forgetMasks() {
+    for (auto &m : masks_) m = MaskPair{};
+}
+
+int KVCam::readCharacteristic(int kind) {
+    switch (kind) {
+    case 0: return api_.readGain(handle_);
+    case 1: return api_.readCFR(handle_);
+    case 2: return api_.readSkim(handle_);
+    case 3: return api_.readBitMode(handle_);
+    default: return KV_ERR_UNKNOWN_CASE;
+    }
+}
+
+int KVCam::setVurIza(int value) { return api_.setVurIza(handle_, value); }
+
+int KVCam::eepromSize() {
+    int code = api_.readEeprom(handle_, 0);
+    if (code < 0) return code;
+    return kvhex::eepromSizeFromCode(code);
+}
+
+int KVCam::effectiveLineCount() {
+    int rc = readWOI();
+    if (rc < 0) return rc;
+    int lines = woi_.height;
+    if (hasFlag(kCamHasMasks)) {
+        auto mroi = intProperty("MROI");
+        if (mroi && *mroi != 0) {
+            setIntProperty("MROI", 0);
+            for (int i = 0; i < maskCount_; ++i) {
+                int first = 0, second = 0;
+                rc = readWindowMask(i, first, second);
+                if (rc < 0) {
+                    lastResult_ = rc;
+                    setIntProperty("MROI", 1);
+                    lastResult_ = rc;
+                    return rc;
+                }
+                lines += first - second;
+            }
+            setIntProperty("MROI", 1);
+        }
+    }
+    if (auto hop = intProperty("LineHopping"); hop && *hop != 0) lines /= *hop;
+    return lines;
+}
+
+// The library's readout delay is in seconds; the dialogs work in milliseconds.
+// A negative delay is a library code and is passed on as it is.
+float KVCam::frameTimeFromExposure(float exposureMs) {
+    int lines = effectiveLineCount();
+    if (lines < 0) return static_cast<float>(lines);
+    float delay = api_.calcReadoutDelay(handle_, woi_.width, lines);
+    if (delay < 0) return delay;
+    return exposureMs + delay * 1000.0f;
+}
+
+float KVCam::exposureFromFrameTime(float frameMs) {
+    int rc = readWOI();
+    if (rc < 0) return static_cast<float>(rc);
+    float delay = api_.calcReadoutDelay(handle_, woi_.width, woi_.height);
+    if (delay < 0) return delay;
+    return frameMs - delay * 1000.0f;
+}
+
+int KVCam::reset() {
+    flags_ |= kCamWasReset;
+    forgetMasks();
+    return api_.resetCamera(handle_);
+}
+
+std::string KVCam::errorText(int code) const {
+    const char *s = api_.getErrorString(code);
+    return s != nullptr ? s : "";
+}
+
+int KVCam::closePort() { return api_.closeCom(handle_); }
+
+}  // namespace kvremote
