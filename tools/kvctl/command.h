@@ -1,0 +1,55 @@
+// A kvctl command: the words that name it, what it needs, and what it runs.
+// Each command group lives in its own command_*.cpp and hands its commands to
+// the dispatch table in command_table.cpp.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kvctl {
+
+// Exit statuses.
+enum Exit : int {
+    kExitOk = 0,
+    kExitFailed = 1,     // the camera or the library reported an error
+    kExitUsage = 2,      // a bad command line
+    kExitCancelled = 130 // interrupted with Ctrl-C
+};
+
+// What a command works on.
+struct Session {
+    void *camera = nullptr;  // open camera, or null for commands that need none
+    std::string port;        // the port the camera was opened on
+};
+
+using Args = std::span<const std::string>;
+
+struct Command {
+    const char *words;   // "eeprom read": the words that select the command
+    const char *params;  // "ADDR [COUNT]", for the usage text
+    const char *help;    // one line
+    bool needsCamera;
+    int (*run)(Session &session, Args args);  // returns an Exit status
+};
+
+// The commands of each group.
+std::span<const Command> portCommands();
+std::span<const Command> propertyCommands();
+std::span<const Command> registerCommands();
+std::span<const Command> eepromCommands();
+std::span<const Command> configCommands();
+std::span<const Command> lutCommands();
+std::span<const Command> settingsCommands();
+
+// Every command, in the order the usage text lists them.
+std::vector<const Command *> allCommands();
+
+// Reports a library result on stderr ("kvctl: what: message") and returns the
+// exit status for it: kExitCancelled for -862, else kExitFailed.
+int reportError(const std::string &what, int code);
+
+// Reports a bad command line on stderr and returns kExitUsage.
+int usageError(const std::string &message);
+
+}  // namespace kvctl
