@@ -1,0 +1,127 @@
+// The register protocol: every host byte is answered by one camera byte.
+//   00aaaaaa read register a      -> the value
+//   01aaaaaa start a write to a   -> acknowledgement
+//   1000dddd low nibble           -> acknowledgement
+//   1100dddd high nibble, applied -> acknowledgement
+#include "registers.h"
+
+#include "comio.h"
+
+#include <cstddef>
+
+namespace camctl::f1024 {
+namespace {
+
+constexpr int kReplyTimeoutMs = 100;
+constexpr int kReadAttempts = 3;
+
+constexpr uint8_t kAck = 0x06;
+constexpr uint8_t kNak = 0x15;
+constexpr uint8_t kStatusFollows = 0x18;
+
+constexpr int kLinkSerialError = 0x01;
+constexpr int kLinkBadRegister = 0x02;
+
+bool validRegister(int reg) { return reg >= 0 && reg < kRegisterCount; }
+
+// Drops bytes that arrived after an earlier exchange timed out, so that a late
+// reply is not taken for the answer to the next byte.
+void dropStaleReplies(int port) {
+    uint8_t junk[16];
+    for (int i = 0; i < 8 && ReadComWait(port, junk, sizeof junk, 0) > 0; ++i) {
+    }
+}
+
+// Awaits the single reply byte: 0 and *out, -1018 when none came in time, -1023
+// when the port failed.
+int awaitReply(int port, uint8_t *out) {
+    int n = ReadComWait(port, out, 1, kReplyTimeoutMs);
+    if (n == 1) return 0;
+    return n == 0 ? KV_ERR_TIMEOUT : KV_ERR_COMM;
+}
+
+void store(CameraContext &ctx, int reg, uint8_t value) {
+    const auto i = static_cast<std::size_t>(reg);
+    if (ctx.cacheState[i] == kCacheNever) return;
+    ctx.cacheValue[i] = value;
+    ctx.cacheState[i] = kCacheValid;
+}
+
+int readAttempt(CameraContext &ctx, int reg) {
+    const auto i = static_cast<std::size_t>(reg);
+    if (ctx.cacheState[i] == kCacheValid) return ctx.cacheValue[i];
+    dropStaleReplies(ctx.port);
+    const uint8_t cmd = static_cast<uint8_t>(reg & 0x3F);
+    if (WriteCom(ctx.port, &cmd, 1) != 1) return KV_ERR_TIMEOUT;
+    uint8_t value = 0;
+    if (int r = awaitReply(ctx.port, &value); r < 0) return r;
+    store(ctx, reg, value);
+    return value;
+}
+
+// A 0x18 reply: the camera flags a problem in link status register 5. Each bit
+// found set is cleared by writing it back.
+int judgeStatusReply(void *handle) {
+    int status = kvReadReg(handle, kRegLinkStatus);
+    // A status that cannot be read says nothing about the write: report the
+    // link failure itself rather than guess from the bits of an error code.
+    if (status < 0) return status;
+    if (status & kLinkBadRegister) {
+        kvWriteReg(handle, kRegLinkStatus, kLinkBadRegister);
+        return KV_ERR_REGISTER;
+    }
+    if (status & kLinkSerialError) {
+        kvWriteReg(handle, kRegLinkStatus, kLinkSerialError);
+        return KV_ERR_COMM;
+    }
+    return 0;
+}
+
+// Sends one byte of a write and judges its acknowledgement.
+int writeExchange(void *handle, uint8_t byte, bool last) {
+    const int port = context(handle)->port;
+    dropStaleReplies(port);
+    int sent = WriteCom(port, &byte, 1);
+    if (sent != 1) return (last && sent == 0) ? KV_ERR_TIMEOUT : KV_ERR_COMM;
+    uint8_t reply = 0;
+    if (int r = awaitReply(port, &reply); r < 0) return r;
+    switch (reply) {
+    case kAck: return 0;
+    case kNak: return KV_ERR_NAK;
+    case kStatusFollows: return judgeStatusReply(handle);
+    default: return KV_ERR_RETURN_CODE;
+    }
+}
+
+}  // namespace
+}  // namespace camctl::f1024
+
+using namespace camctl::f1024;
+
+extern "C" {
+
+int kvReadReg(void *handle, int reg) {
+    if (!validRegister(reg)) return KV_ERR_INVALID_VALUE;
+    auto &ctx = *camctl::context(handle);
+    int r = 0;
+    for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+        r = readAttempt(ctx, reg);
+        if (r >= 0) break;
+    }
+    return r;
+}
+
+int kvWriteReg(void *handle, int reg, int value) {
+    if (!validRegister(reg)) return KV_ERR_INVALID_VALUE;
+    const uint8_t bytes[3] = {
+        static_cast<uint8_t>(0x40 | (reg & 0x3F)),
+        static_cast<uint8_t>(0x80 | (value & 0x0F)),
+        static_cast<uint8_t>(0xC0 | ((value >> 4) & 0x0F)),
+    };
+    for (int i = 0; i < 3; ++i)
+        if (int r = writeExchange(handle, bytes[i], i == 2); r < 0) return r;
+    store(*camctl::context(handle), reg, static_cast<uint8_t>(value & 0xFF));
+    return 0;
+}
+
+}  // extern "C"
