@@ -57,7 +57,7 @@ void noteCorrection(const char *name, int r) {
     if (r == KV_CORRECTED)
         std::fprintf(stderr, "kvctl: %s: the camera corrected the value; read it back to see what it took\n", name);
     else if (r == KV_TIMING_ADJUSTED)
-        std::fprintf(stderr, "kvctl: %s: the value was corrected and the timing adjusted as well\n", name);
+        std::fprintf(stderr, "kvctl: %s: the camera adjusted the value and a setting that depends on it\n", name);
 }
 
 int set(Session &session, Args args) {

@@ -22,8 +22,16 @@ struct BarState {
 };
 BarState bar;
 
+// On a terminal the bar is redrawn in place; into a file or a pipe a line is
+// written at every tenth, so that logs stay readable.
 void draw(int percent) {
     if (percent == bar.shownPercent) return;
+    if (!isatty(STDERR_FILENO)) {
+        if (bar.shownPercent >= 0 && percent / 10 == bar.shownPercent / 10) return;
+        bar.shownPercent = percent;
+        std::fprintf(stderr, "%s: %d%%\n", bar.label.c_str(), percent);
+        return;
+    }
     bar.shownPercent = percent;
     bar.drawn = true;
     int filled = percent * kBarWidth / 100;
