@@ -124,9 +124,15 @@ void PtyServer::stop() {
         if (*fd >= 0) ::close(*fd);
         *fd = -1;
     }
+    // Remove the link only while it still names this terminal: another server
+    // may have taken the path over since.
     if (!linkPath_.empty()) {
-        struct stat st{};
-        if (lstat(linkPath_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ::unlink(linkPath_.c_str());
+        char target[256];
+        ssize_t n = readlink(linkPath_.c_str(), target, sizeof target - 1);
+        if (n > 0) {
+            target[n] = '\0';
+            if (slavePath_ == target) ::unlink(linkPath_.c_str());
+        }
     }
 }
 

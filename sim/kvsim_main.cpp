@@ -1,0 +1,147 @@
+// kvsim: serves a simulated camera on a pseudo-terminal until SIGTERM or SIGINT.
+//
+//   kvsim --model NAME | --type CODE [--serial N] [--link PATH] [options]
+//
+// The first line of output is the port path to open (the link if given).
+#include "device_factory.h"
+#include "model_table.h"
+#include "pty_server.h"
+
+#include <cerrno>
+#include <csignal>
+#include <pthread.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace {
+
+void usage(FILE *to) {
+    std::fprintf(to,
+                 "usage: kvsim (--model NAME | --type CODE) [--serial N] [--link PATH]\n"
+                 "             [--header current|legacy|bad-check|blank|zero-clock|size4096]\n"
+                 "             [--fault silent|nak|garbage|status-serial|status-register]\n"
+                 "             [--fault-count N] [--fault-after N] [--eeprom-stuck-busy] [--delay-us N]\n"
+                 "Serves a simulated camera on a pseudo-terminal and prints its path on the\n"
+                 "first line; runs until SIGTERM or SIGINT. Header, fault and delay options\n"
+                 "apply to 1024-family models.\n"
+                 "Models:\n");
+    for (const auto &m : kvmodels::modelTable())
+        if (m.typeCode != 0) std::fprintf(to, "  %3u  %s\n", m.typeCode, m.name);
+}
+
+[[noreturn]] void die(const std::string &msg) {
+    std::fprintf(stderr, "kvsim: %s\n", msg.c_str());
+    std::exit(2);
+}
+
+long number(std::string_view option, const char *text) {
+    char *end = nullptr;
+    errno = 0;
+    long v = std::strtol(text, &end, 0);
+    if (end == text || *end != '\0' || errno != 0) die(std::string(option) + " needs a number, not \"" + text + "\"");
+    return v;
+}
+
+kvsim::HeaderVariant headerVariant(const std::string &s) {
+    using H = kvsim::HeaderVariant;
+    if (s == "current") return H::Current;
+    if (s == "legacy") return H::Legacy;
+    if (s == "bad-check") return H::BadCheckValue;
+    if (s == "blank") return H::Blank;
+    if (s == "zero-clock") return H::ZeroPixelClock;
+    if (s == "size4096") return H::Size4096;
+    die("unknown header variant \"" + s + "\"");
+}
+
+kvsim::Fault fault(const std::string &s) {
+    using F = kvsim::Fault;
+    if (s == "silent") return F::Silent;
+    if (s == "nak") return F::Nak;
+    if (s == "garbage") return F::Garbage;
+    if (s == "status-serial") return F::StatusSerial;
+    if (s == "status-register") return F::StatusRegister;
+    die("unknown fault \"" + s + "\"");
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    std::string model, link;
+    long type = -1;
+    kvsim::DeviceOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> const char * {
+            if (i + 1 >= argc) die(a + " needs a value");
+            return argv[++i];
+        };
+        if (a == "-h" || a == "--help") {
+            usage(stdout);
+            return 0;
+        } else if (a == "--model") {
+            model = value();
+        } else if (a == "--type") {
+            type = number(a, value());
+        } else if (a == "--serial") {
+            options.serial = static_cast<uint32_t>(number(a, value()));
+        } else if (a == "--link") {
+            link = value();
+        } else if (a == "--header") {
+            options.header = headerVariant(value());
+        } else if (a == "--fault") {
+            options.fault = fault(value());
+            options.faultCount = -1;
+        } else if (a == "--fault-count") {
+            options.faultCount = static_cast<int>(number(a, value()));
+        } else if (a == "--fault-after") {
+            options.faultAfter = static_cast<int>(number(a, value()));
+        } else if (a == "--eeprom-stuck-busy") {
+            options.eepromStuckBusy = true;
+        } else if (a == "--delay-us") {
+            options.replyDelay = std::chrono::microseconds(number(a, value()));
+        } else {
+            usage(stderr);
+            die("unknown option \"" + a + "\"");
+        }
+    }
+    if (model.empty() == (type < 0)) {
+        usage(stderr);
+        die("give exactly one of --model NAME or --type CODE");
+    }
+    if (!model.empty()) {
+        const auto *m = kvmodels::findModelByName(model);
+        if (m == nullptr) die("unknown model \"" + model + "\" (see --help)");
+        type = m->typeCode;
+    }
+
+    std::string error;
+    auto device = kvsim::makeDevice(static_cast<uint32_t>(type), options, &error);
+    if (!device) die(error);
+
+    // Block the stop signals before the serving thread starts, so that only
+    // sigwait below receives them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    try {
+        kvsim::PtyServer server(*device, link);
+        std::printf("%s\n", server.portPath().c_str());
+        std::fflush(stdout);
+        std::fprintf(stderr, "kvsim: serving %s (type %ld, serial %u) on %s\n",
+                     kvmodels::lookupModel(static_cast<uint32_t>(type)).name, type, options.serial,
+                     server.slavePath().c_str());
+        int sig = 0;
+        sigwait(&stopSignals, &sig);
+        server.stop();
+    } catch (const std::exception &e) {
+        die(e.what());
+    }
+    return 0;
+}
