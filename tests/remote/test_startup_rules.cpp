@@ -24,7 +24,9 @@ TEST(StartupRules, LibraryVersionCheck) {
     for (const auto &c : cases) {
         auto r = libraryVersionRefusal(c.major, c.minor);
         ASSERT_EQ(r.has_value(), c.refusalStart != nullptr) << c.major << "." << c.minor;
-        if (r) EXPECT_EQ(r->rfind(c.refusalStart, 0), 0u) << *r;
+        if (r) {
+            EXPECT_EQ(r->rfind(c.refusalStart, 0), 0u) << *r;
+        }
     }
     EXPECT_NE(libraryVersionRefusal(0, 64)->find("install a version above 0.65"), std::string::npos);
 }
