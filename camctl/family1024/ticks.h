@@ -21,7 +21,7 @@ constexpr int kLinePauseMax = 255;
 // is not a number gives -921. Results far beyond the 24-bit registers are held
 // at the int64 range so that the later register clip sees them as too large.
 inline int secondsToTicks(double seconds, double period, int64_t *ticks) {
-    if (!(period > 0.0)) return KV_ERR_HEADER_INVALID;
+    if (!(period > 0.0) || !std::isfinite(period)) return KV_ERR_HEADER_INVALID;
     if (std::isnan(seconds)) return KV_ERR_INVALID_VALUE;
     double t = std::trunc(seconds / period);
     constexpr double kLimit = 4.0e18;
