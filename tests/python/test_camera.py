@@ -55,8 +55,8 @@ def test_close_twice_and_calls_after_close(sim_port):
     assert cam.readRegister(4) == -1019
     with pytest.raises(SystemError, match=f"^{NOT_OPEN}$"):
         cam.getROI()
-    with pytest.raises(SystemError, match=f"^{NOT_OPEN}$"):
-        cam.getProperty("WOI")
+    with pytest.raises(SystemError, match="^Com port busy or not initialized$"):
+        cam.getProperty("WOI")  # getProperty gives the bare message
     del cam
     gc.collect()  # deallocation must not close a second time
     kvcam.open(sim_port).close()
