@@ -4,6 +4,9 @@
 #include "context.h"
 #include "property_handlers.h"
 
+#include <chrono>
+#include <thread>
+
 namespace camctl {
 namespace {
 
@@ -12,12 +15,15 @@ constexpr int kControlReg = 6;
 constexpr int kBusyBits = 0x03;  // reset in progress, EEPROM busy
 constexpr int kMaxPolls = 30;
 
-// Waits until the camera is neither resetting nor busy with its EEPROM.
+// Waits until the camera is neither resetting nor busy with its EEPROM. Each
+// busy reading is followed by a pause, as in the EEPROM busy wait: without it
+// a fast link would spend its 30 polls before a LUT reload could finish.
 int waitIdle(void *handle) {
     for (int i = 0; i < kMaxPolls; ++i) {
         int status = kvReadReg(handle, kStatusReg);
         if (status < 0) return status;
         if ((status & kBusyBits) == 0) return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return KV_ERR_EEPROM_BUSY;
 }
