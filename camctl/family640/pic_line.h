@@ -1,0 +1,33 @@
+// Line input and output of the microcontroller's command protocol over comio:
+// CR-ended lines, the prompt "=>", and the receive carry-over shared by the
+// whole library.
+#pragma once
+
+#include <cstddef>
+
+namespace camctl::pic {
+
+// Carry-over bytes first, then one read of the rest with a 200 ms time-out.
+// The number of bytes delivered, or the negative comio result.
+int readRaw(int port, char *buffer, int count);
+
+// One reply line of at most size - 1 characters, NUL-terminated, without its CR.
+// 1, or -1018 when no byte came within 50 ms. A longer line is cut; its rest is
+// read as the next line.
+int readLine(int port, char *buffer, size_t size);
+
+// Discards input until 50 ms pass without a byte. Always 0.
+int drain(int port);
+
+// Waits for the prompt, resynchronising with a bare CR up to 5 times. A failed
+// sync is not reported: the echo check that follows catches it. Always 0.
+int sync(int port);
+
+// Empties the carry-over (tests and the sync use it).
+void clearCarryOver();
+
+// Sends text followed by a separate one-byte CR. 0, or -1023 when the port
+// refused the bytes.
+int writeLine(int port, const char *text);
+
+}  // namespace camctl::pic

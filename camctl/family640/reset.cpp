@@ -1,0 +1,31 @@
+// Restarting the microcontroller: "R", its register report, then the clock,
+// cache and blanking values of the restarted camera.
+#include "pic_command.h"
+#include "pic_line.h"
+#include "pixel_clock.h"
+#include "register_cache.h"
+
+#include <cstdio>
+
+extern "C" int kvResetCamera(void *handle) {
+    using namespace camctl;
+    Context640 &ctx = ctx640(handle);
+    char echo[64];
+    int r = pic::send(ctx.port, "R", echo);
+    if (r < 0) return r;
+    if (r > 0) return KV_ERR_RETURN_CODE;
+    // The PIC reports each register it loads as "register:value".
+    for (;;) {
+        char line[20];
+        if (r = pic::readLine(ctx.port, line, sizeof line); r < 0) return r;
+        unsigned reg = 0, value = 0;
+        if (std::sscanf(line, "%x:%x", &reg, &value) != 2) break;
+    }
+    pic::drain(ctx.port);
+    refreshCache(ctx);
+    // A header without a clock keeps the previous pixel period.
+    setPixelPeriod(ctx, pixelClock(ctx));
+    if (r = readBlanking(ctx); r < 0) return r;
+    pic::sync(ctx.port);
+    return 0;
+}
