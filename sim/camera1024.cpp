@@ -75,6 +75,10 @@ std::optional<uint8_t> Camera1024::applyFault(uint8_t byte) {
     }
     const Fault f = fault_;
     if (faultCount_ > 0 && --faultCount_ == 0) fault_ = Fault::None;
+    if (f == Fault::StatusClear) {
+        handleByte(byte);
+        return kStatusReply;
+    }
     // A faulted byte is lost to the camera: a write in progress starts over.
     stage_ = WriteStage::Idle;
     switch (f) {
@@ -83,6 +87,7 @@ std::optional<uint8_t> Camera1024::applyFault(uint8_t byte) {
     case Fault::Garbage: return kGarbage;
     case Fault::StatusSerial: regs_[kRegLinkStatus] |= kLinkSerialError; return kStatusReply;
     case Fault::StatusRegister: regs_[kRegLinkStatus] |= kLinkBadRegister; return kStatusReply;
+    case Fault::StatusClear:
     case Fault::None: break;
     }
     return handleByte(byte);

@@ -28,7 +28,8 @@ enum class Fault {
     Nak,              // 0x15; the host byte is dropped
     Garbage,          // 0x5A instead of the reply; the host byte is dropped
     StatusSerial,     // 0x18 with link status bit 0 (serial error) set
-    StatusRegister    // 0x18 with link status bit 1 (unimplemented register) set
+    StatusRegister,   // 0x18 with link status bit 1 (unimplemented register) set
+    StatusClear       // 0x18 with no status bit set; the host byte is taken as usual
 };
 
 // One host byte and the reply the camera gave (nullopt: none).

@@ -23,7 +23,7 @@ void usage(FILE *to) {
     std::fprintf(to,
                  "usage: kvsim (--model NAME | --type CODE) [--serial N] [--link PATH]\n"
                  "             [--header current|legacy|bad-check|blank|zero-clock|size4096]\n"
-                 "             [--fault silent|nak|garbage|status-serial|status-register]\n"
+                 "             [--fault silent|nak|garbage|status-serial|status-register|status-clear]\n"
                  "             [--fault-count N] [--fault-after N] [--eeprom-stuck-busy] [--delay-us N]\n"
                  "Serves a simulated camera on a pseudo-terminal and prints its path on the\n"
                  "first line; runs until SIGTERM or SIGINT. Header, fault and delay options\n"
@@ -64,6 +64,7 @@ kvsim::Fault fault(const std::string &s) {
     if (s == "garbage") return F::Garbage;
     if (s == "status-serial") return F::StatusSerial;
     if (s == "status-register") return F::StatusRegister;
+    if (s == "status-clear") return F::StatusClear;
     die("unknown fault \"" + s + "\"");
 }
 
