@@ -26,8 +26,8 @@ int kvSetDAC(void *handle, unsigned channel, unsigned value) {
     if (value > kDacValueMax) return KV_ERR_INVALID_VALUE;
     if (!(camctl::context(handle)->flags & camctl::kFlagVurIza2On)) return writeDacWord(handle, channel, value);
 
-    // With VurIza2 on, the camera drives channel 4 from its two VurIza2
-    // voltages; the characteristic is paused so the new word is taken.
+    // With VurIza2 on, channel 4 follows the two VurIza2 voltages; the
+    // characteristic is paused while the DAC word is latched.
     int reg6 = kvReadReg(handle, kRegCharacteristic);
     if (reg6 < 0) return reg6;
     int r = kvWriteReg(handle, kRegCharacteristic, reg6 & ~bitMask(kVurIza2Bit));
