@@ -26,7 +26,8 @@ PROPERTIES = [
 
 def start_simulator():
     exe = os.environ.get("KVSIM") or str(Path(kvcam.__file__).resolve().parent.parent / "bin" / "kvsim")
-    sim = subprocess.Popen([exe, "--model", "QS-D1024-80-CL-8"], stdout=subprocess.PIPE, text=True)
+    sim = subprocess.Popen([exe, "--model", "QS-D1024-80-CL-8"], stdout=subprocess.PIPE,
+                           stderr=subprocess.DEVNULL, text=True)
     return sim, sim.stdout.readline().strip()
 
 
@@ -46,6 +47,8 @@ def main():
                 value = cam.getProperty(name)
             except (SystemError, AttributeError) as err:
                 value = f"({err})"
+            if name.endswith("Flags") and isinstance(value, int):
+                value = f"{value:#x}"
             print(f"  {name:22} {value}")
         x0, y0, x1, y1 = cam.getROI()
         print(f"ROI ({x0}, {y0})-({x1}, {y1}), exposure {cam.getExpTime() * 1e3:.3f} ms, "
