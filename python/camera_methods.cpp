@@ -31,7 +31,7 @@ PyObject *checkedFloat(float f) {
 
 PyObject *uncheckedInt(int r) { return PyLong_FromLong(r); }
 
-// Channel number for a DAC channel name, or null with AttributeError set.
+// Channel number for a DAC channel name; false with AttributeError set.
 bool lookupChannel(const char *name, unsigned *channel) {
     auto ch = dacChannel(name);
     if (!ch) {
