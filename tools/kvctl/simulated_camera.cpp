@@ -1,8 +1,7 @@
 #include "simulated_camera.h"
 
-#include "camera1024.h"
+#include "device_factory.h"
 #include "model_table.h"
-#include "pic640.h"
 #include "pty_server.h"
 
 #include <stdexcept>
@@ -18,10 +17,9 @@ SimulatedCamera::SimulatedCamera(const std::string &model) : impl_(std::make_uni
     const kvmodels::ModelRecord *m = kvmodels::findModelByName(model);
     if (m == nullptr || m->typeCode == 0)
         throw std::runtime_error("unknown camera model \"" + model + "\"; known models: " + simulatedModelNames());
-    if (kvmodels::isFamily640(*m))
-        impl_->device = std::make_unique<kvsim::Pic640>(m->typeCode);
-    else
-        impl_->device = std::make_unique<kvsim::Camera1024>(m->typeCode);
+    std::string error;
+    impl_->device = kvsim::makeDevice(m->typeCode, kvsim::DeviceOptions{}, &error);
+    if (!impl_->device) throw std::runtime_error("cannot simulate " + model + ": " + error);
     impl_->server = std::make_unique<kvsim::PtyServer>(*impl_->device);
 }
 
