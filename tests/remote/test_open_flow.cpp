@@ -2,6 +2,7 @@
 #include "fake_camctl.h"
 #include "log.h"
 #include "open_flow.h"
+#include "browser_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -178,4 +179,27 @@ TEST_F(OpenFlow, InfoListingAlignsNamesAndListsEveryProperty) {
     fake().props["ExposureTime"].value.f = 0.25f;
     EXPECT_EQ(infoListing(*cam), "                TypeCode : 4\n"
                                  "            ExposureTime : 0.25\n");
+}
+
+TEST(BrowserPopup, EntriesFollowCameraState) {
+    using E = std::vector<std::pair<int, std::string>>;
+    struct Case {
+        const char *what;
+        bool hasCamera;
+        uint32_t flags;
+        bool configurable;
+        E entries;
+    } cases[] = {
+        {"empty port", false, 0, true, {{0, "Open"}, {2, "Open && Configure..."}}},
+        {"empty port, no dialog yet", false, 0, false, {{0, "Open"}}},
+        {"clean camera", true, kCamConfigurable, true, {{4, "Info..."}, {3, "Reset"}, {1, "Close"}, {2, "Configure..."}}},
+        {"camera with a problem", true, 0, true, {{4, "Info..."}, {3, "Reset"}, {1, "Close"}}},
+        {"dialog open", true, kCamConfigurable | kCamDialogOpen, true, {{4, "Info..."}}},
+        {"clean camera, no dialog yet", true, kCamConfigurable, false, {{4, "Info..."}, {3, "Reset"}, {1, "Close"}}},
+    };
+    for (const auto &c : cases) {
+        E got;
+        for (const auto &e : popupEntries(c.hasCamera, c.flags, c.configurable)) got.emplace_back(e.id, e.label);
+        EXPECT_EQ(got, c.entries) << c.what;
+    }
 }

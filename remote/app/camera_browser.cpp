@@ -1,0 +1,219 @@
+#include "camera_browser.h"
+
+#include "browser_rules.h"
+#include "cam_info_box.h"
+#include "camera_commands.h"
+#include "kvcam.h"
+#include "kvmain.h"
+#include "log.h"
+#include "model_table.h"
+#include "open_flow.h"
+
+#include "camctl.h"
+
+#include <wx/menu.h>
+#include <wx/utils.h>
+
+#include <cstring>
+
+namespace kvremote {
+
+namespace {
+// The parameter dialog is not part of this build yet: "Configure..." entries
+// are shown but disabled.
+constexpr bool kConfigureBuilt = false;
+}  // namespace
+
+ItemData::ItemData(std::unique_ptr<KVCam> cam, const std::string &name) : camera(std::move(cam)) {
+    std::strncpy(port, name.c_str(), sizeof port - 1);
+}
+
+ItemData::~ItemData() = default;
+
+wxBEGIN_EVENT_TABLE(CameraBrowser, wxTreeCtrl)
+    EVT_TREE_ITEM_ACTIVATED(wxID_ANY, CameraBrowser::onActivated)
+    EVT_TREE_ITEM_RIGHT_CLICK(wxID_ANY, CameraBrowser::onRightClick)
+    EVT_TREE_SEL_CHANGED(wxID_ANY, CameraBrowser::onSelChanged)
+    EVT_MENU_RANGE(kPopupOpen, kPopupInfo, CameraBrowser::onPopup)
+wxEND_EVENT_TABLE()
+
+CameraBrowser::CameraBrowser(wxWindow *parent, wxWindowID id)
+    : wxTreeCtrl(parent, id, wxDefaultPosition, wxSize(-1, 160), wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT) {}
+
+void CameraBrowser::fill() {
+    wxTreeItemId root = AddRoot("Ports");
+    wxTreeItemId first;
+    if (char **ports = kvPortList(); ports != nullptr) {
+        for (char **p = ports; *p != nullptr; ++p) {
+            wxTreeItemId item = AppendItem(root, wxString::FromUTF8(*p));
+            if (!first.IsOk()) first = item;
+        }
+    }
+    Expand(root);
+    if (first.IsOk()) SelectItem(first);
+}
+
+wxTreeItemId CameraBrowser::findPort(const std::string &port) const {
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId c = GetFirstChild(GetRootItem(), cookie); c.IsOk(); c = GetNextChild(GetRootItem(), cookie)) {
+        ItemData *d = itemData(c);
+        std::string name = d != nullptr ? std::string(d->port) : GetItemText(c).utf8_string();
+        if (name == port) return c;
+    }
+    return {};
+}
+
+ItemData *CameraBrowser::itemData(const wxTreeItemId &item) const {
+    if (!item.IsOk()) return nullptr;
+    return static_cast<ItemData *>(GetItemData(item));
+}
+
+KVCam *CameraBrowser::open(const wxTreeItemId &item) {
+    KVMain *frame = mainFrame();
+    if (!item.IsOk() || item == GetRootItem() || frame == nullptr) return nullptr;
+    if (ItemData *d = itemData(item)) return d->camera.get();
+    std::string port = GetItemText(item).utf8_string();
+    frame->setBusy(true);
+    logVerbose("Opening camera on port " + port);
+
+    OpenEnv env{frame->prompt(), *frame, frame->expert()};
+    std::unique_ptr<KVCam> cam = openWithChecks(port, env);
+    if (!cam) {
+        logError("Failed to open camera port " + port);
+        frame->setBusy(false);
+        return nullptr;
+    }
+    KVCam *camera = cam.get();
+    setActiveCamera(camera);
+    auto type = camera->intProperty("TypeCode");
+    std::string model = kvmodels::lookupModel(static_cast<uint32_t>(type.value_or(0))).name;
+    SetItemData(item, new ItemData(std::move(cam), port));
+    SetItemText(item, wxString::FromUTF8(model));
+    camera->setModelName(model);
+    SetItemBold(item, true);
+
+    if (auto serial = camera->intProperty("Serial"); serial && *serial <= kLastPrototypeSerial) {
+        SetItemBackgroundColour(item, *wxRED);
+        logWarning("This camera is a prototype!");
+    }
+    frame->enableToolsMenu(true);
+    frame->enableCameraCommands(camera->hasFlag(kCamConfigurable));
+    frame->setBusy(false);
+    return camera;
+}
+
+void CameraBrowser::configure() {
+    wxTreeItemId item = GetSelection();
+    if (item.IsOk() && itemData(item) == nullptr && open(item) == nullptr) return;
+    KVCam *cam = activeCamera();
+    if (cam == nullptr || cam->hasFlag(kCamDialogOpen) || !cam->hasFlag(kCamConfigurable)) return;
+    // The parameter dialog comes with a later build; until then configuring
+    // stops after the open.
+}
+
+void CameraBrowser::restoreItem(const wxTreeItemId &item) {
+    ItemData *d = itemData(item);
+    if (d == nullptr) return;
+    SetItemText(item, wxString::FromUTF8(d->port));
+    SetItemBackgroundColour(item, *wxWHITE);
+    SetItemBold(item, false);
+    SetItemData(item, nullptr);
+    delete d;
+}
+
+void CameraBrowser::close() {
+    KVCam *cam = activeCamera();
+    KVMain *frame = mainFrame();
+    if (cam == nullptr) return;
+    cam->closePort();
+    logStatus("Camera closed.");
+    if (frame != nullptr) frame->setStatus(kStatusOk);
+    setActiveCamera(nullptr);
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId c = GetFirstChild(GetRootItem(), cookie); c.IsOk(); c = GetNextChild(GetRootItem(), cookie)) {
+        ItemData *d = itemData(c);
+        if (d != nullptr && d->camera.get() == cam) restoreItem(c);
+    }
+    if (frame != nullptr) {
+        frame->enableToolsMenu(false);
+        frame->enableCameraCommands(false);
+    }
+}
+
+void CameraBrowser::closeAll() {
+    if (!GetRootItem().IsOk()) return;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId c = GetFirstChild(GetRootItem(), cookie); c.IsOk(); c = GetNextChild(GetRootItem(), cookie)) {
+        if (ItemData *d = itemData(c)) {
+            d->camera->closePort();
+            if (activeCamera() == d->camera.get()) setActiveCamera(nullptr);
+            restoreItem(c);
+        }
+    }
+}
+
+void CameraBrowser::reset() {
+    KVCam *cam = activeCamera();
+    if (cam != nullptr && mainFrame() != nullptr) resetRoutine(*cam, *mainFrame());
+}
+
+void CameraBrowser::info() {
+    KVMain *frame = mainFrame();
+    if (frame == nullptr) return;
+    KVCam *cam = activeCamera();
+    if (cam == nullptr) {
+        frame->prompt().message("There's no camera open yet on this port", "Error", Icon::Information);
+    } else if (cam->hasFlag(kCamConfigurable)) {
+        CamInfoBox box(frame, *cam);
+        box.Centre();
+        box.ShowModal();
+    } else {
+        frame->prompt().message("Camera header is invalid. Please update EEPROM", "Unknown Camera",
+                                Icon::Information);
+    }
+}
+
+wxMenu *CameraBrowser::buildPopupMenu(const wxTreeItemId &item) const {
+    ItemData *d = itemData(item);
+    auto *menu = new wxMenu;
+    for (const auto &e : popupEntries(d != nullptr, d != nullptr ? d->camera->flags() : 0, true)) {
+        menu->Append(e.id, wxString::FromUTF8(e.label));
+        if (e.id == kPopupConfigure) menu->Enable(e.id, kConfigureBuilt);
+    }
+    return menu;
+}
+
+void CameraBrowser::updateActive(const wxTreeItemId &item) {
+    KVMain *frame = mainFrame();
+    ItemData *d = itemData(item);
+    setActiveCamera(d != nullptr ? d->camera.get() : nullptr);
+    if (frame == nullptr) return;
+    frame->enableToolsMenu(d != nullptr);
+    frame->enableCameraCommands(d != nullptr && d->camera->hasFlag(kCamConfigurable));
+}
+
+void CameraBrowser::onActivated(wxTreeEvent &) { configure(); }
+
+void CameraBrowser::onRightClick(wxTreeEvent &event) {
+    wxTreeItemId item = event.GetItem();
+    if (!item.IsOk() || item == GetRootItem()) return;
+    SelectItem(item);
+    std::unique_ptr<wxMenu> menu(buildPopupMenu(item));
+    menu->SetTitle("Camera");
+    PopupMenu(menu.get(), event.GetPoint());
+}
+
+void CameraBrowser::onSelChanged(wxTreeEvent &event) { updateActive(event.GetItem()); }
+
+void CameraBrowser::onPopup(wxCommandEvent &event) {
+    switch (event.GetId()) {
+    case kPopupOpen: open(GetSelection()); break;
+    case kPopupConfigure: configure(); break;
+    case kPopupInfo: info(); break;
+    case kPopupReset: reset(); break;
+    case kPopupClose: close(); break;
+    default: break;
+    }
+}
+
+}  // namespace kvremote

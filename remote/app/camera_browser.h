@@ -1,0 +1,56 @@
+// CameraBrowser: the tree of serial ports. A port item holds an ItemData with
+// the camera opened on it; the popup menu opens, resets, closes and inspects.
+#pragma once
+
+#include <wx/treectrl.h>
+
+#include <memory>
+#include <string>
+
+namespace kvremote {
+
+class KVCam;
+
+class ItemData : public wxTreeItemData {
+public:
+    ItemData(std::unique_ptr<KVCam> cam, const std::string &port);
+    ~ItemData() override;
+
+    uint32_t state = 0;
+    char port[64] = {};
+    std::unique_ptr<KVCam> camera;
+};
+
+class CameraBrowser : public wxTreeCtrl {
+public:
+    CameraBrowser(wxWindow *parent, wxWindowID id);
+
+    // Root "Ports" with one child per port of the library's list.
+    void fill();
+    // The port item named `port`, or an invalid id.
+    wxTreeItemId findPort(const std::string &port) const;
+    // Opens the camera on `item` with all open-time checks; the camera or null.
+    KVCam *open(const wxTreeItemId &item);
+    void configure();
+    void close();
+    void reset();
+    void info();
+    // Closes every open camera (when the program ends).
+    void closeAll();
+
+    ItemData *itemData(const wxTreeItemId &item) const;
+    // The popup menu for `item`, as shown on a right click.
+    wxMenu *buildPopupMenu(const wxTreeItemId &item) const;
+
+private:
+    void onActivated(wxTreeEvent &event);
+    void onRightClick(wxTreeEvent &event);
+    void onSelChanged(wxTreeEvent &event);
+    void onPopup(wxCommandEvent &event);
+    void updateActive(const wxTreeItemId &item);
+    void restoreItem(const wxTreeItemId &item);
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+}  // namespace kvremote

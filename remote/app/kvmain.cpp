@@ -1,0 +1,255 @@
+#include "kvmain.h"
+
+#include "about_dialog.h"
+#include "app_config.h"
+#include "camera_browser.h"
+#include "camera_commands.h"
+#include "eeprom_flows.h"
+#include "help_book.h"
+#include "kvcam.h"
+#include "log.h"
+#include "startup_rules.h"
+#include "wx_prompt.h"
+
+#include <wx/filename.h>
+
+#include "camctl.h"
+
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/progdlg.h>
+#include <wx/sizer.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+#include <wx/utils.h>
+
+namespace kvremote {
+
+namespace {
+
+KVMain *g_mainFrame = nullptr;
+KVCam *g_activeCamera = nullptr;
+
+// The log window target: every message goes to the text control; status-level
+// messages also go to the status bar.
+class FrameLog : public wxLogTextCtrl {
+public:
+    FrameLog(wxTextCtrl *text, wxFrame *frame) : wxLogTextCtrl(text), frame_(frame) {}
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel level, const wxString &msg) override {
+        if (level == wxLOG_Status && frame_ != nullptr && frame_->GetStatusBar() != nullptr)
+            frame_->SetStatusText(msg, 0);
+        DoLogText(msg);
+    }
+
+private:
+    wxFrame *frame_;
+};
+
+// The program log goes into the wx log, so that the log window sees it.
+void forwardToWxLog(LogLevel level, const std::string &text) {
+    wxString t = wxString::FromUTF8(text);
+    switch (level) {
+    case LogLevel::Verbose: wxLogVerbose("%s", t); break;
+    case LogLevel::Status: wxLogStatus("%s", t); break;
+    case LogLevel::Warning: wxLogWarning("%s", t); break;
+    case LogLevel::Error: wxLogError("%s", t); break;
+    }
+}
+
+}  // namespace
+
+wxBEGIN_EVENT_TABLE(KVMain, wxFrame)
+    EVT_MENU(ID_REGISTERS, KVMain::onMenu)
+    EVT_MENU(ID_CALIBRATION, KVMain::onMenu)
+    EVT_MENU(ID_DUMP_EEPROM, KVMain::onMenu)
+    EVT_MENU(ID_DUMP_SETTINGS, KVMain::onMenu)
+    EVT_MENU(ID_EEPROM_RECOVERY, KVMain::onMenu)
+    EVT_MENU(ID_ABOUT, KVMain::onMenu)
+    EVT_MENU(ID_HELP, KVMain::onMenu)
+    EVT_CLOSE(KVMain::onClose)
+    EVT_SIZE(KVMain::onSize)
+wxEND_EVENT_TABLE()
+
+KVMain *mainFrame() { return g_mainFrame; }
+KVCam *activeCamera() { return g_activeCamera; }
+void setActiveCamera(KVCam *cam) { g_activeCamera = cam; }
+
+void unsupportedFeature(const std::string &feature) {
+    if (g_mainFrame == nullptr) return;
+    g_mainFrame->prompt().message("This camera does not support " + feature + ".", "Unsupported feature",
+                                  Icon::Information);
+}
+
+KVMain::KVMain(wxWindow *parent, wxWindowID id, const wxString &title, const wxPoint &pos, const wxSize &size,
+               long style, std::unique_ptr<Prompt> prompt)
+    : wxFrame(parent, id, title, pos, size, style),
+      prompt_(prompt ? std::move(prompt) : std::make_unique<WxPrompt>(this)) {
+    g_mainFrame = this;
+
+    auto *camera = new wxMenu;
+    camera->Append(ID_REGISTERS, "Registers...\tShift-R");
+    camera->Append(ID_CALIBRATION, "Calibration...\tShift-C");
+    auto *tools = new wxMenu;
+    tools->Append(ID_DUMP_EEPROM, "Dump EEPROM...");
+    tools->Append(ID_DUMP_SETTINGS, "Dump Settings...");
+    tools->AppendSeparator();
+    tools->Append(ID_EEPROM_RECOVERY, "EEPROM Recovery...");
+    auto *helpMenu = new wxMenu;
+    helpMenu->Append(ID_ABOUT, "About");
+    helpMenu->Append(ID_HELP, "Help\tF1");
+    auto *bar = new wxMenuBar;
+    bar->Append(camera, "Camera");
+    bar->Append(tools, "Tools");
+    bar->Append(helpMenu, "Help");
+    SetMenuBar(bar);
+
+    CreateStatusBar(1, wxSTB_DEFAULT_STYLE);
+    SetStatusText(kStatusOk, 0);
+
+    auto *sizer = new wxBoxSizer(wxVERTICAL);
+    browser_ = new CameraBrowser(this, ID_CAMERA_TREE);
+    log_ = new wxTextCtrl(this, ID_LOG_WINDOW, wxEmptyString, wxDefaultPosition, wxSize(-1, 120),
+                          wxTE_MULTILINE | wxTE_READONLY);
+    // The tree takes what the log leaves over, so a resized window shows more ports.
+    sizer->Add(browser_, 1, wxEXPAND | wxALL, 5);
+    sizer->Add(log_, 0, wxEXPAND | wxALL, 5);
+    SetSizer(sizer);
+    sizer->SetSizeHints(this);
+    SetSize(size);
+
+    delete wxLog::SetActiveTarget(new FrameLog(log_, this));
+    wxLog::SetVerbose(true);
+    setLogSink(forwardToWxLog);
+
+    browser_->fill();
+    checkLibraryVersion();
+
+    help_ = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE, this);
+    wxString book = helpBookPath();
+    if (!book.empty()) help_->AddBook(wxFileName(book), false);
+    expert_ = false;
+}
+
+KVMain::~KVMain() {
+    endProgress();
+    setLogSink({});
+    // The log window dies with the frame; stop logging into it.
+    delete wxLog::SetActiveTarget(nullptr);
+    if (g_mainFrame == this) g_mainFrame = nullptr;
+}
+
+void KVMain::checkLibraryVersion() {
+    int major = -1, minor = -1;
+    kvGetVersionMajorMinor(&major, &minor);
+    if (auto refusal = libraryVersionRefusal(major, minor)) {
+        refused_ = true;
+        prompt_->message(*refusal, "DLL mismatch", Icon::Error);
+        Close(true);
+    }
+}
+
+void KVMain::setPrompt(std::unique_ptr<Prompt> p) { prompt_ = std::move(p); }
+
+void KVMain::enableToolsMenu(bool on) {
+    if (GetMenuBar() != nullptr) GetMenuBar()->EnableTop(1, on);
+}
+
+void KVMain::enableCameraCommands(bool on) {
+    // The register and calibration dialogs are not part of this build yet, so
+    // their commands stay disabled whatever the camera allows.
+    constexpr bool kDialogsBuilt = false;
+    if (GetMenuBar() == nullptr) return;
+    GetMenuBar()->Enable(ID_REGISTERS, on && kDialogsBuilt);
+    GetMenuBar()->Enable(ID_CALIBRATION, on && kDialogsBuilt);
+}
+
+void KVMain::setStatus(const std::string &text) { SetStatusText(wxString::FromUTF8(text), 0); }
+
+void KVMain::setBusy(bool busy) {
+    if (busy) {
+        ++busy_;
+        wxBeginBusyCursor();
+    } else if (busy_ > 0) {
+        --busy_;
+        wxEndBusyCursor();
+    }
+}
+
+void KVMain::showHelp(const std::string &section) {
+    lastHelp_ = section;
+    if (help_) help_->Display(wxString::FromUTF8(section));
+}
+
+void KVMain::beginProgress(const std::string &title, const std::string &text, bool timed, bool cancellable) {
+    endProgress();
+    int style = wxPD_APP_MODAL | wxPD_AUTO_HIDE;
+    if (timed) style |= wxPD_ELAPSED_TIME | wxPD_ESTIMATED_TIME | wxPD_REMAINING_TIME;
+    if (cancellable) style |= wxPD_CAN_ABORT;
+    progress_ = new wxProgressDialog(wxString::FromUTF8(title), wxString::FromUTF8(text), 100, this, style);
+}
+
+int KVMain::updateProgress(int percent) {
+    if (progress_ == nullptr) return 0;
+    return progress_->Update(percent) ? 0 : 1;
+}
+
+void KVMain::endProgress() {
+    if (progress_ == nullptr) return;
+    progress_->Destroy();
+    progress_ = nullptr;
+}
+
+void KVMain::dumpEeprom(bool settingsOnly) {
+    KVCam *cam = activeCamera();
+    if (cam == nullptr) return;
+    dumpCommand(*cam, settingsOnly, *prompt_, *this);
+}
+
+void KVMain::recoverEeprom() {
+    KVCam *cam = activeCamera();
+    if (cam == nullptr) return;
+    recoveryCommand(*cam, expert_, *prompt_, *this);
+}
+
+void KVMain::showAbout() {
+    AboutDialog dlg(this);
+    dlg.Centre();
+    dlg.ShowModal();
+}
+
+void KVMain::onMenu(wxCommandEvent &event) {
+    switch (event.GetId()) {
+    case ID_REGISTERS:
+        // The register dialog is not built yet; its command stays disabled.
+        break;
+    case ID_CALIBRATION:
+        // The calibration dialog is not built yet; only the refusal exists.
+        if (activeCamera() == nullptr || !activeCamera()->hasFlag(kCamCalibration))
+            unsupportedFeature("calibration");
+        break;
+    case ID_DUMP_EEPROM: dumpEeprom(false); break;
+    case ID_DUMP_SETTINGS: dumpEeprom(true); break;
+    case ID_EEPROM_RECOVERY: recoverEeprom(); break;
+    case ID_ABOUT: showAbout(); break;
+    case ID_HELP: showHelp(kHelpContents); break;
+    default: event.Skip();
+    }
+}
+
+void KVMain::onClose(wxCloseEvent &) {
+    // A minimised window has no geometry worth keeping; nor has one that never
+    // got past the library check.
+    if (!IsIconized() && !refused_) {
+        auto config = openConfig();
+        saveMainGeometry(*config, *this);
+    }
+    browser_->closeAll();
+    Destroy();
+}
+
+void KVMain::onSize(wxSizeEvent &event) { event.Skip(); }
+
+}  // namespace kvremote

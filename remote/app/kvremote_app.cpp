@@ -1,0 +1,97 @@
+#include "kvremote_app.h"
+
+#include "app_config.h"
+#include "batch_prompt.h"
+#include "camera_browser.h"
+#include "kvmain.h"
+#include "log.h"
+#include "startup_rules.h"
+
+#include <wx/cmdline.h>
+#include <wx/timer.h>
+#include <wx/tokenzr.h>
+
+#include <cstdio>
+
+namespace kvremote {
+
+KVMain *startUp(std::unique_ptr<Prompt> prompt) {
+    wxString title = wxString::FromUTF8(mainTitle());
+    // The frame takes the prompt at construction: its library check may speak.
+    auto *frame = new KVMain(nullptr, wxID_ANY, title, wxPoint(20, 20), wxSize(500, 340), wxDEFAULT_FRAME_STYLE,
+                             std::move(prompt));
+    if (frame->refusedLibrary()) return nullptr;
+    frame->enableToolsMenu(false);
+    frame->enableCameraCommands(false);
+    wxTheApp->SetVendorName(kVendorName);
+    wxTheApp->SetAppName(kAppName);
+
+    auto config = openConfig();
+    restoreMainGeometry(*config, *frame);
+    if (readExpert(*config)) {
+        logStatus("Running in expert mode!");
+        frame->setExpert(true);
+    }
+    frame->Show(true);
+    return frame;
+}
+
+bool KVRemoteApp::OnInit() {
+    static const wxCmdLineEntryDesc options[] = {
+        {wxCMD_LINE_SWITCH, nullptr, "batch", "answer prompts from --answers/--files and print them to stdout",
+         wxCMD_LINE_VAL_NONE, 0},
+        {wxCMD_LINE_OPTION, nullptr, "answers", "Yes/No answers in order, e.g. yes,no", wxCMD_LINE_VAL_STRING, 0},
+        {wxCMD_LINE_OPTION, nullptr, "files", "file dialog answers in order, comma-separated",
+         wxCMD_LINE_VAL_STRING, 0},
+        {wxCMD_LINE_OPTION, nullptr, "open", "open the camera on this port after start-up",
+         wxCMD_LINE_VAL_STRING, 0},
+        {wxCMD_LINE_OPTION, nullptr, "quit-after", "close the main window after this many milliseconds",
+         wxCMD_LINE_VAL_NUMBER, 0},
+        {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0},
+    };
+    wxCmdLineParser parser(options, argc, argv);
+    if (parser.Parse() != 0) return false;
+
+    std::unique_ptr<Prompt> prompt;
+    if (parser.Found("batch")) {
+        std::deque<bool> answers;
+        std::deque<std::string> files;
+        wxString text;
+        if (parser.Found("answers", &text))
+            for (const auto &a : wxSplit(text, ',')) answers.push_back(a.Lower() == "yes");
+        if (parser.Found("files", &text))
+            for (const auto &f : wxSplit(text, ',')) files.push_back(f.utf8_string());
+        prompt = std::make_unique<BatchPrompt>(std::move(answers), std::move(files));
+    }
+    KVMain *frame = startUp(std::move(prompt));
+    if (frame == nullptr) {
+        std::printf("refused\n");
+        std::fflush(stdout);
+        return true;
+    }
+    wxString port;
+    if (parser.Found("open", &port)) {
+        wxTreeItemId item = frame->browser()->findPort(port.utf8_string());
+        if (item.IsOk()) {
+            frame->browser()->SelectItem(item);
+            frame->browser()->open(item);
+        } else {
+            logError("No port " + port.utf8_string());
+        }
+    }
+    long quitAfter = 0;
+    if (parser.Found("quit-after", &quitAfter) && quitAfter > 0) {
+        quitTimer_ = std::make_unique<wxTimer>(this);
+        Bind(wxEVT_TIMER, &KVRemoteApp::onQuitTimer, this);
+        quitTimer_->StartOnce(static_cast<int>(quitAfter));
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    return true;
+}
+
+void KVRemoteApp::onQuitTimer(wxTimerEvent &) {
+    if (KVMain *frame = mainFrame()) frame->Close(true);
+}
+
+}  // namespace kvremote

@@ -1,0 +1,4 @@
+// KVRemote entry point.
+#include "kvremote_app.h"
+
+wxIMPLEMENT_APP(kvremote::KVRemoteApp);

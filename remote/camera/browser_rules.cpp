@@ -1,0 +1,21 @@
+#include "browser_rules.h"
+
+#include "kvcam.h"
+
+namespace kvremote {
+
+std::vector<PopupEntry> popupEntries(bool hasCamera, uint32_t flags, bool configurable) {
+    if (!hasCamera) {
+        std::vector<PopupEntry> e{{kPopupOpen, "Open"}};
+        if (configurable) e.push_back({kPopupConfigure, "Open && Configure..."});
+        return e;
+    }
+    std::vector<PopupEntry> e{{kPopupInfo, "Info..."}};
+    if (flags & kCamDialogOpen) return e;
+    e.push_back({kPopupReset, "Reset"});
+    e.push_back({kPopupClose, "Close"});
+    if (configurable && (flags & kCamConfigurable)) e.push_back({kPopupConfigure, "Configure..."});
+    return e;
+}
+
+}  // namespace kvremote
