@@ -27,10 +27,11 @@ int savedRegister(int n) {
 }
 
 // Power-on values of the sensor: full 640 x 480 window (columns start 16, rows
-// start 2), blanking, free-running sync, mid exposure, gains at 8.
+// start 2), blanking, free-running sync with an exposure of 602 lines (longer
+// than the 527-line readout), gains at 8.
 constexpr std::array<std::pair<int, uint16_t>, 14> kSensorDefaults{{
     {0x01, 2}, {0x02, 16}, {0x03, 483}, {0x04, 655}, {0x05, 94}, {0x06, 45}, {0x07, 5},
-    {0x08, 0}, {0x09, 200}, {0x0A, 0}, {0x2B, 8}, {0x2C, 8}, {0x2D, 8}, {0x2E, 8},
+    {0x08, 1}, {0x09, 100}, {0x0A, 0}, {0x2B, 8}, {0x2C, 8}, {0x2D, 8}, {0x2E, 8},
 }};
 
 // Settings register 0: fast pixel clock (bit 1) and 10-bit ADC (bit 5); 1: one tap.

@@ -41,8 +41,10 @@ int kvSetWOI(void *handle, const WOI *w) {
     if (delay > 0.0f) {
         float exposure = readExposure(ctx);
         if (exposure < 0.0f) return static_cast<int>(exposure);
-        result = writeExposure(ctx, exposure);
-        if (result < 0) return result;
+        int r = writeExposure(ctx, exposure);
+        if (r < 0) return r;
+        // 3 (timing adjusted) outranks 1; a plain 0 keeps the correction.
+        if (r > result) result = r;
     }
     const int writes[][2] = {
         {2, w->x + kColumnOffset},
