@@ -297,3 +297,59 @@ def test_timing_round_trip(camera):
 def test_bad_arguments_raise_type_error(camera, method, args):
     with pytest.raises(TypeError):
         getattr(camera, method)(*args)
+
+
+# ---- control wrappers --------------------------------------------------------------
+
+UNSUPPORTED = "Error fffffca4 :Function or command unsupported"
+
+
+def test_checked_and_unchecked_control_results(camera):
+    assert camera.setCFR(1) == 0
+    assert camera.getCFR() == 1
+    with pytest.raises(SystemError, match=f"^{INVALID_VALUE}$"):
+        camera.setCFR(2)
+    # Gain and skim are not checked: a refused value comes back as the code.
+    assert camera.setGain(1) == 0
+    assert camera.readRegister(7) & 0x80 == 0x80
+    assert camera.setGain(2) == -921
+    assert camera.setSkim(2) == 0
+    assert (camera.readRegister(7) >> 5) & 3 == 2
+    assert camera.setSkim(3) == -921
+    # Bit mode 9 is the doubled digital gain of an 8-bit camera; mode 2 is 10-bit only.
+    assert camera.setBitMode(9) == 0
+    assert camera.getProperty("DigitalGain") == 2
+    with pytest.raises(SystemError, match=f"^{UNSUPPORTED}$"):
+        camera.setBitMode(2)
+
+
+def test_set_vuriza_passes_the_compression(camera):
+    assert camera.setVurIza(0x8000, 0x8000, 50.0) == 0
+    assert camera.getProperty("Comp") == pytest.approx(50.0, abs=0.5)
+    assert camera.setVurIza(0) == 0  # defaults: second voltage 0, no compression
+    assert camera.getProperty("Comp") == pytest.approx(0.0, abs=0.5)
+
+
+def test_reset_keeps_the_camera_usable(camera):
+    assert camera.reset() == 0
+    assert camera.getROI() == (0, 0, 1023, 1023)
+
+
+def test_factory_defaults_restore_the_eeprom(camera):
+    factory = camera.readEeprom(512 + 37)
+    camera.writeEnable(1)
+    camera.writeEeprom(37, factory ^ 0xFF)
+    camera.writeEnable(0)
+    assert camera.readEeprom(37) == factory ^ 0xFF
+    assert camera.resetFactoryDefaults() is None
+    assert camera.readEeprom(37) == factory
+
+
+def test_factory_defaults_failure(start_sim):
+    port = start_sim("--model", "QS-D1024-80-CL-8", "--eeprom-stuck-busy")
+    cam = kvcam.open(port)
+    try:
+        with pytest.raises(SystemError, match="^could not restore factory defaults$"):
+            cam.resetFactoryDefaults()
+    finally:
+        cam.close()
