@@ -1,0 +1,317 @@
+// kvctl end to end: the program is run as a user would run it, against a kvsim
+// process or its own --simulate camera, and judged by its output and status.
+#include "camctl.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <poll.h>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Result {
+    int status = -1;  // exit status, or 128 + signal
+    std::string out, err;
+};
+
+// A child process with its stdout and stderr on pipes.
+class Child {
+public:
+    Child(const std::string &program, const std::vector<std::string> &args) {
+        int out[2], err[2];
+        if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(out[1], 1);
+            dup2(err[1], 2);
+            close(out[0]);
+            close(err[0]);
+            close(out[1]);
+            close(err[1]);
+            std::vector<char *> argv{const_cast<char *>(program.c_str())};
+            for (const auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+        close(out[1]);
+        close(err[1]);
+        out_ = out[0];
+        err_ = err[0];
+    }
+    ~Child() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (out_ >= 0) close(out_);
+        if (err_ >= 0) close(err_);
+    }
+    pid_t pid() const { return pid_; }
+
+    // One line of stdout (without the newline), waiting up to timeoutMs.
+    std::string readLine(int timeoutMs) {
+        std::string line;
+        char c;
+        while (true) {
+            pollfd p{out_, POLLIN, 0};
+            if (poll(&p, 1, timeoutMs) <= 0 || read(out_, &c, 1) != 1) return line;
+            if (c == '\n') return line;
+            line += c;
+        }
+    }
+
+    // Collects the rest of both streams and the exit status.
+    Result finish() {
+        Result r;
+        pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
+        int open = 2;
+        while (open > 0) {
+            if (poll(fds, 2, 60000) <= 0) break;
+            for (int i = 0; i < 2; ++i) {
+                if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+                char buf[4096];
+                ssize_t n = read(fds[i].fd, buf, sizeof buf);
+                if (n <= 0) {
+                    fds[i].fd = -1;
+                    --open;
+                } else {
+                    (i == 0 ? r.out : r.err).append(buf, static_cast<size_t>(n));
+                }
+            }
+        }
+        int ws = 0;
+        waitpid(pid_, &ws, 0);
+        pid_ = -1;
+        r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+        return r;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1, err_ = -1;
+};
+
+Result kvctl(const std::vector<std::string> &args) { return Child(KVCTL_PATH, args).finish(); }
+
+std::string describe(const Result &r) {
+    return "status " + std::to_string(r.status) + "\n--- stdout\n" + r.out + "--- stderr\n" + r.err;
+}
+
+std::vector<std::string> lines(const std::string &text) {
+    std::vector<std::string> v;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) v.push_back(l);
+    return v;
+}
+
+std::string readFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string tempPath(const std::string &name) {
+    const char *dir = std::getenv("TMPDIR");
+    return std::string(dir ? dir : "/tmp") + "/kvctl_test_" + std::to_string(getpid()) + "_" + name;
+}
+
+constexpr const char *kModel = "QS-D1024-80-CL-8";  // 8 bit, two LUT slots of 1024
+
+// A kvsim process serving one camera; its port stays open between kvctl runs.
+class KvsimProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sim_ = std::make_unique<Child>(KVSIM_PATH, std::vector<std::string>{"--model", kModel});
+        port = sim_->readLine(10000);
+        ASSERT_FALSE(port.empty()) << "kvsim printed no port";
+    }
+    void TearDown() override {
+        kill(sim_->pid(), SIGTERM);
+        sim_->finish();
+    }
+    Result run(std::vector<std::string> args) {
+        args.insert(args.begin(), {"-p", port});
+        return kvctl(args);
+    }
+    std::string port;
+
+private:
+    std::unique_ptr<Child> sim_;
+};
+
+// The rows `settings save` must carry: every visible row with a setter.
+std::vector<std::string> writableRows() {
+    std::vector<std::string> names;
+    for (const CameraProperty *p = getPropertyList(); p->name != nullptr; ++p)
+        if (p->setter != nullptr && (p->source & PS_HIDDEN) == 0) names.emplace_back(p->name);
+    return names;
+}
+
+TEST_F(KvsimProcess, SettingsRoundTripRestoresEveryWritableProperty) {
+    const std::string saved = tempPath("saved.txt"), changed = tempPath("changed.txt"),
+                      restored = tempPath("restored.txt");
+    Result r = run({"set", "LinePause=20", "IVoltageOffsetL=0x4000", "IVoltageOffsetH=0x6000", "IVoltageSkim=0x2000",
+                    "LineHopping=3", "WOI=448,16,128,200", "MROI=1", "TriggerMode=0x42", "DigitalGain=2", "ActiveLUT=1"});
+    ASSERT_EQ(r.status, 0) << describe(r);
+    r = run({"settings", "save", saved});
+    ASSERT_EQ(r.status, 0) << describe(r);
+    std::string text = readFile(saved);
+    for (const std::string &name : writableRows())
+        EXPECT_NE(text.find("\n" + name + " = "), std::string::npos) << name << " missing from\n" << text;
+
+    // Every property changed to something else...
+    r = run({"set", "LinePause=40", "IVoltageOffsetL=0x1000", "IVoltageOffsetH=0x1040", "IVoltageSkim=0x3000",
+             "LineHopping=1", "WOI=0,0,1024,1024", "MROI=0", "TriggerMode=0x81", "DigitalGain=1", "ActiveLUT=0"});
+    ASSERT_EQ(r.status, 0) << describe(r);
+    ASSERT_EQ(run({"settings", "save", changed}).status, 0);
+    std::vector<std::string> before = lines(text), after = lines(readFile(changed));
+    ASSERT_EQ(before.size(), after.size());
+    for (size_t i = 1; i < before.size(); ++i) EXPECT_NE(before[i], after[i]) << "the second set left this alone";
+
+    // ...and back from the file.
+    r = run({"settings", "load", saved});
+    ASSERT_EQ(r.status, 0) << describe(r);
+    ASSERT_EQ(run({"settings", "save", restored}).status, 0);
+    EXPECT_EQ(readFile(restored), text);
+    for (const auto &p : {saved, changed, restored}) std::remove(p.c_str());
+}
+
+TEST_F(KvsimProcess, SettingsFilesAreCheckedBeforeAnythingIsApplied) {
+    struct Case {
+        const char *content;
+        const char *message;
+    } cases[] = {
+        {"LinePause = 30\nNoSuch = 1\n", "Unknown camera property"},
+        {"LinePause = 30\nMinExposure = 1\n", "cannot be written"},
+        {"LinePause = 30\nWOI = 1,2,x,4\n", "expected integers"},
+        {"LinePause = 30\nLinePause = 31\n", "given twice"},
+        {"LinePause = 30\njust text\n", "Name = value"},
+    };
+    const std::string file = tempPath("bad.txt");
+    for (const Case &c : cases) {
+        std::ofstream(file) << c.content;
+        Result r = run({"settings", "load", file});
+        EXPECT_NE(r.status, 0) << c.content;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.content << describe(r);
+        Result lp = run({"get", "LinePause"});
+        EXPECT_EQ(lp.out, "LinePause = 8\n") << "applied although the file was refused: " << c.content;
+    }
+    std::remove(file.c_str());
+}
+
+TEST_F(KvsimProcess, InfoListsTheVisibleRowsRightAligned) {
+    Result r = run({"info"});
+    ASSERT_EQ(r.status, 0) << describe(r);
+    std::vector<std::string> expected;
+    for (const CameraProperty *p = getPropertyList(); p->name != nullptr; ++p)
+        if ((p->source & PS_HIDDEN) == 0) expected.emplace_back(p->name);
+    auto got = lines(r.out);
+    ASSERT_EQ(got.size(), expected.size()) << r.out;
+    for (size_t i = 0; i < got.size(); ++i) {
+        std::string head = std::string(24 - expected[i].size(), ' ') + expected[i] + ": ";
+        EXPECT_EQ(got[i].substr(0, head.size()), head);
+    }
+    EXPECT_NE(r.out.find("            CameraClass: QS_Devoduz1\n"), std::string::npos) << r.out;
+}
+
+TEST_F(KvsimProcess, ErrorsAreReportedWithTheLibrarysMessage) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char *message;
+    } cases[] = {
+        {{"get", "NoSuchThing"}, 1, "Unknown camera property"},
+        {{"set", "MinExposure=1"}, 1, "Property is ReadOnly!"},
+        {{"set", "LinePause=twenty"}, 2, "expected an integer"},
+        {{"set", "WOI=1,2,3"}, 1, "Property value type mismatch!"},
+        {{"set", "DigitalGain=3"}, 1, "Invalid Value. Please check range!"},
+        {{"reg", "read", "64"}, 2, "register must be 0..63"},
+        {{"reg", "write", "12", "256"}, 2, "value must be 0..255"},
+        {{"eeprom", "read", "2048"}, 2, "address must be 0..2047"},
+        {{"lut", "read", "2", "/dev/null"}, 2, "the camera has 2 LUT slot"},
+        {{"frobnicate"}, 2, "unknown command"},
+    };
+    for (const Case &c : cases) {
+        Result r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[0] << "\n" << describe(r);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args[0] << "\n" << describe(r);
+    }
+}
+
+TEST_F(KvsimProcess, RegistersAndEepromBytes) {
+    ASSERT_EQ(run({"reg", "write", "33", "0x05"}).status, 0);
+    Result r = run({"reg", "read", "33"});
+    EXPECT_EQ(r.out, "reg 33 = 0x05 (5)\n") << describe(r);
+    r = run({"eeprom", "read", "0", "18"});
+    ASSERT_EQ(r.status, 0) << describe(r);
+    auto l = lines(r.out);
+    ASSERT_EQ(l.size(), 2u) << r.out;
+    EXPECT_EQ(l[0].substr(0, 8), "0000: 06") << "size code 6 of a 2048-byte EEPROM";
+    EXPECT_EQ(l[1].substr(0, 5), "0010:");
+}
+
+TEST_F(KvsimProcess, LUTFilesGoBothWays) {
+    const std::string in = tempPath("lut_in.bin"), out = tempPath("lut_out.bin"), bad = tempPath("lut_bad.bin");
+    std::string data(1024, '\0');
+    for (size_t k = 0; k < data.size(); ++k) data[k] = static_cast<char>(255 - k % 256);
+    std::ofstream(in, std::ios::binary) << data;
+    for (const char *target : {"ram", "1"}) {
+        Result r = run({"lut", "write", target, in});
+        ASSERT_EQ(r.status, 0) << target << describe(r);
+        EXPECT_NE(r.err.find("100%"), std::string::npos) << "no progress shown\n" << r.err;
+        r = run({"lut", "read", target, out});
+        ASSERT_EQ(r.status, 0) << target << describe(r);
+        EXPECT_EQ(readFile(out), data) << target;
+    }
+    std::ofstream(bad, std::ios::binary) << std::string(100, 'x');
+    Result r = run({"lut", "write", "ram", bad});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("holds 100 bytes"), std::string::npos) << describe(r);
+    for (const auto &p : {in, out, bad}) std::remove(p.c_str());
+}
+
+TEST_F(KvsimProcess, PortsListsWhatComioOffers) {
+    setenv("COMIO_PORTS", port.c_str(), 1);
+    Result r = kvctl({"ports"});
+    unsetenv("COMIO_PORTS");
+    ASSERT_EQ(r.status, 0) << describe(r);
+    auto l = lines(r.out);
+    EXPECT_NE(std::find(l.begin(), l.end(), port), l.end()) << r.out;
+}
+
+TEST(KvctlSimulate, StoredConfigurationWithProgress) {
+    Result r = kvctl({"--simulate", kModel, "save-config"});
+    ASSERT_EQ(r.status, 0) << describe(r);
+    EXPECT_NE(r.err.find("saving configuration: 0%"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("saving configuration: 100%"), std::string::npos) << r.err;
+}
+
+TEST(KvctlSimulate, UnknownModelsAreNamed) {
+    Result r = kvctl({"--simulate", "QS-NOPE", "info"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("unknown camera model \"QS-NOPE\""), std::string::npos) << describe(r);
+    EXPECT_NE(r.err.find(kModel), std::string::npos) << "the known models are listed";
+}
+
+TEST(KvctlSimulate, CtrlCCancelsThroughTheLibrary) {
+    // A factory restore writes 512 EEPROM bytes and takes seconds.
+    Child child(KVCTL_PATH, {"--simulate", kModel, "restore-default"});
+    usleep(800 * 1000);
+    kill(child.pid(), SIGINT);
+    Result r = child.finish();
+    EXPECT_EQ(r.status, 130) << describe(r);
+    EXPECT_NE(r.err.find("User has cancelled action"), std::string::npos) << describe(r);
+    EXPECT_EQ(r.err.find("restoring factory settings: 100%"), std::string::npos) << "it ran to the end\n" << r.err;
+}
+
+}  // namespace
