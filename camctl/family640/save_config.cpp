@@ -34,7 +34,8 @@ extern "C" int kvSaveConfig(void *handle) {
         if (reg == kSkip) continue;
         int v = kvReadReg(handle, reg);
         if (v < 0) return v;
-        writeEepromWord(ctx, n, v);  // a failed word is caught when the defaults are read back
+        // A word that did not reach the EEPROM would come back wrong at power-on.
+        if (int r = writeEepromWord(ctx, n, v); r < 0) return r;
         if (int r = reportProgress(ctx, n); r < 0) return r;
     }
     for (int i = 0; i < kSavedSettings; ++i) {
