@@ -24,11 +24,14 @@
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
+#include <cstdio>
+
 namespace kvremote {
 
 namespace {
 
 KVMain *g_mainFrame = nullptr;
+bool g_echoLog = false;
 KVCam *g_activeCamera = nullptr;
 
 // The log window target: every message goes to the text control; status-level
@@ -38,11 +41,17 @@ public:
     FrameLog(wxTextCtrl *text, wxFrame *frame) : wxLogTextCtrl(text), frame_(frame) {}
 
 protected:
-    void DoLogTextAtLevel(wxLogLevel level, const wxString &msg) override {
+    // The status bar gets the bare text; the log window the time-stamped line.
+    void DoLogRecord(wxLogLevel level, const wxString &msg, const wxLogRecordInfo &info) override {
         if (level == wxLOG_Status && frame_ != nullptr && frame_->GetStatusBar() != nullptr)
             frame_->SetStatusText(msg, 0);
-        DoLogText(msg);
+        if (g_echoLog) {
+            std::printf("log|%s\n", msg.utf8_string().c_str());
+            std::fflush(stdout);
+        }
+        wxLogTextCtrl::DoLogRecord(level, msg, info);
     }
+    void DoLogTextAtLevel(wxLogLevel, const wxString &msg) override { DoLogText(msg); }
 
 private:
     wxFrame *frame_;
@@ -74,6 +83,7 @@ wxBEGIN_EVENT_TABLE(KVMain, wxFrame)
 wxEND_EVENT_TABLE()
 
 KVMain *mainFrame() { return g_mainFrame; }
+void echoLogToStdout(bool on) { g_echoLog = on; }
 KVCam *activeCamera() { return g_activeCamera; }
 void setActiveCamera(KVCam *cam) { g_activeCamera = cam; }
 

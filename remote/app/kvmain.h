@@ -97,6 +97,9 @@ KVMain *mainFrame();
 KVCam *activeCamera();
 void setActiveCamera(KVCam *cam);
 
+// Copies every log line to standard output as "log|<text>" (unattended runs).
+void echoLogToStdout(bool on);
+
 // Shows the unsupported-feature message for `feature`.
 void unsupportedFeature(const std::string &feature);
 

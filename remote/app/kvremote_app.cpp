@@ -43,7 +43,7 @@ bool KVRemoteApp::OnInit() {
         {wxCMD_LINE_OPTION, nullptr, "answers", "Yes/No answers in order, e.g. yes,no", wxCMD_LINE_VAL_STRING, 0},
         {wxCMD_LINE_OPTION, nullptr, "files", "file dialog answers in order, comma-separated",
          wxCMD_LINE_VAL_STRING, 0},
-        {wxCMD_LINE_OPTION, nullptr, "open", "open the camera on this port after start-up",
+        {wxCMD_LINE_OPTION, nullptr, "open", "open the cameras on these ports (comma-separated) after start-up",
          wxCMD_LINE_VAL_STRING, 0},
         {wxCMD_LINE_OPTION, nullptr, "quit-after", "close the main window after this many milliseconds",
          wxCMD_LINE_VAL_NUMBER, 0},
@@ -54,6 +54,7 @@ bool KVRemoteApp::OnInit() {
 
     std::unique_ptr<Prompt> prompt;
     if (parser.Found("batch")) {
+        echoLogToStdout(true);
         std::deque<bool> answers;
         std::deque<std::string> files;
         wxString text;
@@ -69,14 +70,16 @@ bool KVRemoteApp::OnInit() {
         std::fflush(stdout);
         return true;
     }
-    wxString port;
-    if (parser.Found("open", &port)) {
-        wxTreeItemId item = frame->browser()->findPort(port.utf8_string());
-        if (item.IsOk()) {
+    wxString ports;
+    if (parser.Found("open", &ports)) {
+        for (const auto &port : wxSplit(ports, ',')) {
+            wxTreeItemId item = frame->browser()->findPort(port.utf8_string());
+            if (!item.IsOk()) {
+                logError("No port " + port.utf8_string());
+                continue;
+            }
             frame->browser()->SelectItem(item);
             frame->browser()->open(item);
-        } else {
-            logError("No port " + port.utf8_string());
         }
     }
     long quitAfter = 0;
