@@ -38,6 +38,9 @@ int writeCorners(void *handle, const Corners &c) {
 // Corrects and writes corners: 0, 1, 3 or an error.
 int setCorners(void *handle, Corners c, bool switchPreload) {
     const CameraContext &ctx = *context(handle);
+    // Without a readable header the sensor size is unknown, and every window
+    // would be clipped to nothing.
+    if (ctx.sensorWidth <= 0 || ctx.sensorHeight <= 0) return KV_ERR_HEADER_INVALID;
     CorrectedWindow cw = correctWindow(c, ctx.sensorWidth, ctx.sensorHeight);
     if (!switchPreload) {
         int r = writeCorners(handle, cw.corners);

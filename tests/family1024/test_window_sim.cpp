@@ -119,6 +119,19 @@ TEST_F(Window, ReadsKeepTenBitsOfEachPair) {
     EXPECT_EQ(200, w.height);
 }
 
+TEST(WindowWithoutHeader, SetRefusedWithoutSensorSize) {
+    kvtest::Sim1024Options o;
+    o.header = kvsim::HeaderVariant::Blank;
+    kvtest::SimCamera1024 sim(10, o);
+    ASSERT_EQ(2, sim.openResult);
+    sim.camera.clearWireLog();
+    WOI w{0, 0, 1024, 1024};
+    EXPECT_EQ(KV_ERR_HEADER_INVALID, kvSetWOI(sim.handle, &w));
+    EXPECT_EQ(KV_ERR_HEADER_INVALID, kvSetROI(sim.handle, 0, 0, 1023, 1023));
+    const auto bytes = sim.camera.hostBytes();
+    EXPECT_TRUE(bytes.empty()) << kvtest::hex({bytes.begin(), bytes.end()});
+}
+
 class Masks : public Window {
 protected:
     std::vector<int> bankBytes(int index) {
@@ -185,6 +198,15 @@ TEST_F(Masks, MultipleRegionBitRestored) {
     camera().clearWireLog();
     ASSERT_EQ(0, kvSetWindowMask(handle, 2, 10, 20));
     EXPECT_EQ(-1, firstWrite(wire(), 12));
+}
+
+// A failed bank write still puts the multiple-region bit back.
+TEST_F(Masks, MultipleRegionBitRestoredAfterError) {
+    camera().setReg(12, 0x09);
+    // Replies: read 12 (1), clear 12 (3), select bank 1 (3); then the mask write is refused.
+    camera().injectFault(kvsim::Fault::Nak, 1, 7);
+    EXPECT_EQ(KV_ERR_NAK, kvSetWindowMask(handle, 2, 10, 20));
+    EXPECT_EQ(0x09, camera().reg(12));
 }
 
 TEST_F(Masks, IndexOutOfRangeTouchesNothing) {
