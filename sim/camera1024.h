@@ -63,6 +63,7 @@ public:
 
     // Registers as the camera holds them. For 48..63 the bank selected by
     // register 47 is reached; for 6 in bank mode the bank-side register 6.
+    // Register 4 reads the live status bits (EEPROM busy, reset in progress).
     uint8_t reg(int r) const;
     void setReg(int r, uint8_t v);
     // Registers 48..63 of one mask bank (0..4), whatever register 47 selects.

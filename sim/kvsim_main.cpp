@@ -74,6 +74,7 @@ int main(int argc, char **argv) {
     std::string model, link;
     long type = -1;
     kvsim::DeviceOptions options;
+    int faultCount = -1;  // a fault from the command line lasts unless limited
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&]() -> const char * {
@@ -95,9 +96,8 @@ int main(int argc, char **argv) {
             options.header = headerVariant(value());
         } else if (a == "--fault") {
             options.fault = fault(value());
-            options.faultCount = -1;
         } else if (a == "--fault-count") {
-            options.faultCount = static_cast<int>(number(a, value()));
+            faultCount = static_cast<int>(number(a, value()));
         } else if (a == "--fault-after") {
             options.faultAfter = static_cast<int>(number(a, value()));
         } else if (a == "--eeprom-stuck-busy") {
@@ -109,6 +109,7 @@ int main(int argc, char **argv) {
             die("unknown option \"" + a + "\"");
         }
     }
+    options.faultCount = faultCount;
     if (model.empty() == (type < 0)) {
         usage(stderr);
         die("give exactly one of --model NAME or --type CODE");
