@@ -3,6 +3,7 @@
 #include "sim1024_fixture.h"
 #include "pty_pair.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -176,6 +177,44 @@ TEST_F(Protocol, ALateReplyIsNotTakenForTheAnswerToALaterByte) {
     EXPECT_EQ(kvReadReg(handle, 13), 0x22);
     EXPECT_EQ(kvWriteReg(handle, 12, 0x33), 0);
     EXPECT_EQ(kvReadReg(handle, 12), 0x33);
+}
+
+// A camera that, once, sends a burst of line noise after its reply.
+class NoisyCamera : public kvsim::Device {
+public:
+    explicit NoisyCamera(kvsim::Camera1024 &cam) : cam_(cam) {}
+    void receive(uint8_t byte, kvsim::Output &out) override {
+        cam_.receive(byte, out);
+        if (noise_.exchange(false)) {
+            const uint8_t burst[] = {0x06, 0xFF, 0x00, 0x15, 0x18, 0x7E};
+            out.send(burst);
+        }
+    }
+    void arm() { noise_ = true; }
+
+private:
+    kvsim::Camera1024 &cam_;
+    std::atomic<bool> noise_{false};
+};
+
+TEST(ProtocolNoise, NoiseBetweenExchangesIsNotTakenForAReply) {
+    kvsim::Camera1024 cam(10);
+    NoisyCamera noisy(cam);
+    kvsim::PtyServer server(noisy);
+    void *h = nullptr;
+    ASSERT_EQ(kvOpenCamera(server.slavePath().c_str(), &h), 0);
+    cam.setReg(12, 0x12);
+    cam.setReg(13, 0x34);
+    noisy.arm();
+    EXPECT_EQ(kvReadReg(h, 12), 0x12);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the burst lands
+    EXPECT_EQ(kvReadReg(h, 13), 0x34);
+    noisy.arm();
+    EXPECT_EQ(kvWriteReg(h, 12, 0x56), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(kvWriteReg(h, 13, 0x78), 0);
+    EXPECT_EQ(cam.reg(13), 0x78);
+    EXPECT_EQ(kvCloseCamera(h), 0);
 }
 
 // ---- EEPROM byte access -------------------------------------------------------------
