@@ -64,6 +64,7 @@ ProgressScope::ProgressScope(void *camera, std::string label, int total) {
     interrupted = 0;
     struct sigaction sa{};
     sa.sa_handler = onInterrupt;
+    sa.sa_flags = SA_RESTART;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGINT, &sa, &previousAction);
     kvSetFeedback(camera, onProgress);
