@@ -196,4 +196,16 @@ TEST(LUTSlots, NoStoredSlotsMeansOnlyTheLiveLUT) {
     EXPECT_EQ(kvReadLUT(cam.sim.handle, 0x80, buf.data()), 0);
 }
 
+TEST(LUTSlots, ATableShorterThanABlockIsWrittenWhole) {
+    CustomLUTCamera cam(0x23);  // 8 entries, two slots
+    ASSERT_EQ(cam.openResult, 0);
+    reports.clear();
+    cancelAt = SIZE_MAX;
+    kvSetFeedback(cam.sim.handle, record);
+    const std::vector<unsigned char> data = {9, 8, 7, 6, 5, 4, 3, 2};
+    ASSERT_EQ(kvWriteLUT(cam.sim.handle, 0x80, data.data()), 0);
+    for (unsigned k = 0; k < data.size(); ++k) EXPECT_EQ(cam.sim.camera.lut(k), data[k]) << "entry " << k;
+    EXPECT_EQ(reports, std::vector<int>{8});
+}
+
 }  // namespace
