@@ -91,7 +91,8 @@ int kvOpenCamera(const char *port, void **handle) {
     ctx->sensorWidth = kSensorWidth;
     ctx->sensorHeight = kSensorHeight;
     ctx->bitModeMask = kBitModeMask;
-    ctx->maxBitDepth = 10;
+    uint32_t taps = 0;
+    if (headerField(*ctx, kHdrCameraTapsBits, &taps) == 0) ctx->maxBitDepth = static_cast<int>(taps & 0x0F);
     ctx->feedback = defaultFeedback;
     *handle = handleOf(ctx.release());
     return 0;
