@@ -232,6 +232,22 @@ TEST(ProtocolStatus, CommandStatusLines) {
     }
 }
 
+// Before the open-time refresh the shadows are not cacheable: settings reads
+// give -1 without asking, and a write does not make them known.
+TEST(ProtocolRaw, SettingsShadowsOfARawHandleStayUnknown) {
+    ScriptedPic pic;
+    kvsim::PtyServer server(pic);
+    int port = OpenCom(server.slavePath().c_str());
+    ASSERT_GE(port, 0);
+    void *h = kvOpenCameraRaw(port);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(kvReadReg(h, 0x80), -1);
+    pic.script("S 00 05\r00/00\r");
+    EXPECT_EQ(kvWriteReg(h, 0x80, 5), 0);
+    EXPECT_EQ(kvReadReg(h, 0x80), -1);
+    EXPECT_EQ(kvCloseCamera(h), 0);
+}
+
 TEST(ProtocolStatus, FirmwareVersionNeedsAGoodStatus) {
     struct Case {
         const char *reply;
