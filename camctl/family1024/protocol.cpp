@@ -59,9 +59,19 @@ int readAttempt(CameraContext &ctx, int reg) {
     return value;
 }
 
+// Set while a 0x18 reply is being judged: the writes that clear the status
+// bits must not start another round, or a camera that answers every write with
+// 0x18 would recurse without end.
+thread_local bool judgingStatus = false;
+
 // A 0x18 reply: the camera flags a problem in link status register 5. Each bit
 // found set is cleared by writing it back.
 int judgeStatusReply(void *handle) {
+    if (judgingStatus) return KV_ERR_COMM;
+    struct Guard {
+        Guard() { judgingStatus = true; }
+        ~Guard() { judgingStatus = false; }
+    } guard;
     int status = kvReadReg(handle, kRegLinkStatus);
     // A status that cannot be read says nothing about the write: report the
     // link failure itself rather than guess from the bits of an error code.

@@ -1,10 +1,12 @@
 // The register protocol over a real pseudo-terminal: the bytes on the wire, the
 // register cache, acknowledgement handling, time-outs and EEPROM byte access.
 #include "sim1024_fixture.h"
+#include "comio.h"
 #include "pty_pair.h"
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -214,6 +216,32 @@ TEST(ProtocolNoise, NoiseBetweenExchangesIsNotTakenForAReply) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(kvWriteReg(h, 13, 0x78), 0);
     EXPECT_EQ(cam.reg(13), 0x78);
+    EXPECT_EQ(kvCloseCamera(h), 0);
+}
+
+// A camera that answers every write with 0x18 and reports an unimplemented
+// register in its link status, even for the write that should clear it.
+class StuckStatusCamera : public kvsim::Device {
+public:
+    void receive(uint8_t byte, kvsim::Output &out) override {
+        const uint8_t reply = (byte & 0xC0) == 0x40 ? 0x18 : (byte == 0x05 ? 0x02 : 0x00);
+        out.send(std::span<const uint8_t>(&reply, 1));
+        std::lock_guard lock(m);
+        log.push_back(byte);
+    }
+    std::mutex m;
+    Bytes log;
+};
+
+TEST(ProtocolNoise, AStatusThatNeverClearsEndsTheWrite) {
+    StuckStatusCamera dev;
+    kvsim::PtyServer server(dev);
+    int com = OpenCom(server.slavePath().c_str());
+    ASSERT_GE(com, 0);
+    void *h = kvOpenCameraRaw(com);
+    EXPECT_EQ(kvWriteReg(h, 12, 1), KV_ERR_REGISTER);
+    std::lock_guard lock(dev.m);
+    EXPECT_EQ(kvtest::hex(dev.log), "0x4c 0x05 0x45") << "one status read, one attempt to clear it";
     EXPECT_EQ(kvCloseCamera(h), 0);
 }
 
