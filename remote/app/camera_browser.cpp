@@ -38,7 +38,7 @@ wxBEGIN_EVENT_TABLE(CameraBrowser, wxTreeCtrl)
 wxEND_EVENT_TABLE()
 
 CameraBrowser::CameraBrowser(wxWindow *parent, wxWindowID id)
-    : wxTreeCtrl(parent, id, wxDefaultPosition, wxSize(-1, 160), wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT) {}
+    : wxTreeCtrl(parent, id, wxDefaultPosition, wxSize(-1, 40), wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT) {}
 
 void CameraBrowser::fill() {
     wxTreeItemId root = AddRoot("Ports");

@@ -121,11 +121,12 @@ KVMain::KVMain(wxWindow *parent, wxWindowID id, const wxString &title, const wxP
 
     auto *sizer = new wxBoxSizer(wxVERTICAL);
     browser_ = new CameraBrowser(this, ID_CAMERA_TREE);
-    log_ = new wxTextCtrl(this, ID_LOG_WINDOW, wxEmptyString, wxDefaultPosition, wxSize(-1, 120),
+    log_ = new wxTextCtrl(this, ID_LOG_WINDOW, wxEmptyString, wxDefaultPosition, wxSize(-1, 40),
                           wxTE_MULTILINE | wxTE_READONLY);
-    // The tree takes what the log leaves over, so a resized window shows more ports.
+    // Tree and log share the height; their small minimum lets a stored window
+    // of 200 x 150 keep that size.
     sizer->Add(browser_, 1, wxEXPAND | wxALL, 5);
-    sizer->Add(log_, 0, wxEXPAND | wxALL, 5);
+    sizer->Add(log_, 1, wxEXPAND | wxALL, 5);
     SetSizer(sizer);
     sizer->SetSizeHints(this);
     SetSize(size);
