@@ -92,7 +92,7 @@ int kvOpenCamera(const char *port, void **handle) {
     if (handle == nullptr) return KV_ERR_BAD_ARGUMENT;
     *handle = nullptr;
     const int com = OpenCom(port);
-    if (com == -1) return KV_ERR_PORT;
+    if (com < 0) return KV_ERR_PORT;
     CameraContext *ctx = newContext(com);
     if (ctx == nullptr) {
         CloseCom(com);
