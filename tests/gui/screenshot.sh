@@ -19,21 +19,28 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-# start_sim_named NAME ARGS...: starts kvsim, prints its port (the first line it writes).
-start_sim_named() {
+# start_sim NAME ARGS...: starts kvsim in this shell (so its pid is kept for
+# the clean-up) with its output in $work/NAME.out.
+start_sim() {
     name=$1; shift
     "$build/bin/kvsim" "$@" >"$work/$name.out" 2>&1 &
     pids="$pids $!"
+}
+# port_of NAME: the port kvsim printed on its first line.
+port_of() {
     for _ in $(seq 50); do
-        [ -s "$work/$name.out" ] && break
+        [ -s "$work/$1.out" ] && break
         sleep 0.1
     done
-    head -n 1 "$work/$name.out"
+    head -n 1 "$work/$1.out"
 }
 
-port1=$(start_sim_named cam1024 --model QS-D1024-80-CL-8 --serial 999)
-port2=$(start_sim_named cam1024b --model QS-D1024-160-CL-8 --serial 1500)
-port3=$(start_sim_named cam640 --type 50 --serial 1501)
+start_sim cam1024 --model QS-D1024-80-CL-8 --serial 999
+start_sim cam1024b --model QS-D1024-160-CL-8 --serial 1500
+start_sim cam640 --type 50 --serial 1501
+port1=$(port_of cam1024)
+port2=$(port_of cam1024b)
+port3=$(port_of cam640)
 
 cat >"$work/run.sh" <<INNER
 #!/bin/sh

@@ -38,6 +38,7 @@ std::span<const Command> portCommands();
 std::span<const Command> propertyCommands();
 std::span<const Command> registerCommands();
 std::span<const Command> eepromCommands();
+std::span<const Command> eepromFileCommands();
 std::span<const Command> configCommands();
 std::span<const Command> lutCommands();
 std::span<const Command> settingsCommands();

@@ -9,6 +9,7 @@ std::vector<const Command *> allCommands() {
         propertyCommands(),
         registerCommands(),
         eepromCommands(),
+        eepromFileCommands(),
         configCommands(),
         lutCommands(),
         settingsCommands(),
