@@ -65,6 +65,7 @@ public:
 
     // The last help section shown, empty when none.
     const std::string &lastHelpSection() const { return lastHelp_; }
+    wxHtmlHelpController *helpController() const { return help_.get(); }
 
     // Menu commands, callable directly.
     void dumpEeprom(bool settingsOnly);

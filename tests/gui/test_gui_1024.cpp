@@ -1,11 +1,14 @@
 // KVRemote's frame and browser against simulated 1024-family cameras.
 #include "gui_harness.h"
 
+#include "about_dialog.h"
 #include "cam_info_box.h"
 #include "camera_browser.h"
 #include "kvcam.h"
 #include "sim1024_fixture.h"
 
+#include <wx/html/helpwnd.h>
+#include <wx/html/htmlwin.h>
 #include <wx/menu.h>
 
 #include <cstdio>
@@ -233,6 +236,34 @@ TEST_F(GuiTest, DumpThenRecoveryRestoresDamagedEeprom) {
     EXPECT_EQ(sim.camera.resets(), perReset) << "camera reset after programming";
     EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0).utf8_string(), "Status OK");
     EXPECT_EQ(logText().find("EEPROM Download cancelled!"), std::string::npos) << logText();
+}
+
+TEST_F(GuiTest, HelpBookAndAboutBox) {
+    startFrame("");
+    struct Case {
+        const char *section;
+        const char *page;
+        const char *heading;
+    } cases[] = {
+        {"ch01.html", "ch01.html", "KVRemote"},
+        {"ch01s05.html#sec_eeprom_update", "ch01s05.html", "Recovering the camera EEPROM"},
+    };
+    for (const auto &c : cases) {
+        frame->showHelp(c.section);
+        kvtest::guiApp().flush();
+        auto *window = frame->helpController()->GetHelpWindow();
+        ASSERT_NE(window, nullptr) << c.section;
+        std::string opened = window->GetHtmlWindow()->GetOpenedPage().utf8_string();
+        EXPECT_NE(opened.find(c.page), std::string::npos) << c.section << " opened " << opened;
+        EXPECT_EQ(window->GetHtmlWindow()->GetOpenedPageTitle().utf8_string(), c.heading) << c.section;
+    }
+    frame->helpController()->Quit();
+    kvtest::guiApp().flush();
+
+    AboutDialog about(frame);
+    EXPECT_EQ(about.GetTitle(), "About KVRemote");
+    std::string versions = about.versions()->GetValue().utf8_string();
+    EXPECT_EQ(versions.rfind("KVRemote version: 0.65\nDLL version: 0.65", 0), 0u) << versions;
 }
 
 int main(int argc, char **argv) {
