@@ -1,5 +1,7 @@
 // Digital gain of 8-bit cameras, carried by the bit mode: mode 0 is gain 1,
-// mode 9 gain 2. 10-bit cameras have no digital gain.
+// mode 9 gain 2. 10-bit cameras have no digital gain, and neither has the LUT
+// or test output of an 8-bit camera: both read as 32, so that a listing of
+// the camera's properties passes over it instead of failing.
 #include "context.h"
 #include "property_handlers.h"
 
@@ -22,7 +24,7 @@ int getDigitalGain(void *handle, CameraValue *v) {
     else if (mode == static_cast<int>(kModeGain2))
         v->value.i = 2;
     else
-        return KV_ERR_UNKNOWN_CASE;  // a LUT or test mode: no gain to report
+        return KV_NOT_SUPPORTED;  // LUT or test output: no digital gain in this mode
     return 0;
 }
 

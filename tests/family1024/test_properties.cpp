@@ -201,6 +201,9 @@ TEST_F(Properties, DigitalGainSwitchesBitModesOnEightBitCameras) {
     EXPECT_EQ(camera().reg(6) & 0x0C, 0);
     v = own(3);
     EXPECT_EQ(kvSetProperty(handle, "DigitalGain", &v), KV_ERR_INVALID_VALUE);
+    // The LUT output has no gain of its own.
+    ASSERT_EQ(kvSetBitMode(handle, 12), 0);
+    EXPECT_EQ(getInt(handle, "DigitalGain", &gain), KV_NOT_SUPPORTED);
 }
 
 TEST(PropertiesTenBit, DigitalGainIsMissing) {

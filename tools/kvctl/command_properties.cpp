@@ -13,7 +13,7 @@ std::string describe(void *camera, const CameraProperty &row, int *result) {
     CameraValue v{};
     int r = kvGetProperty(camera, row.name, &v);
     *result = r;
-    if (r == KV_NOT_SUPPORTED) return "(not supported by this camera)";
+    if (r == KV_NOT_SUPPORTED) return "(not available on this camera)";
     if (r != 0) return std::string("(") + kvGetErrorString(r) + ")";
     return formatValue(row, v);
 }

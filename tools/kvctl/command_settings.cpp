@@ -24,7 +24,7 @@ int settingsSave(Session &session, Args args) {
         CameraValue v{};
         int r = kvGetProperty(session.camera, row->name, &v);
         if (r == KV_NOT_SUPPORTED) {
-            text << "# " << row->name << ": not supported by this camera\n";
+            text << "# " << row->name << ": not available on this camera\n";
         } else if (r != 0) {
             status = reportError(std::string("settings save: ") + row->name, r);
             text << "# " << row->name << ": " << kvGetErrorString(r) << "\n";
