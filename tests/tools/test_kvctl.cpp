@@ -296,6 +296,20 @@ TEST(KvctlSimulate, StoredConfigurationWithProgress) {
     EXPECT_NE(r.err.find("saving configuration: 100%"), std::string::npos) << r.err;
 }
 
+TEST(KvctlSimulate, SettingsOfMissingFeaturesAreLeftOut) {
+    // A 10-bit camera without a LUT: no digital gain, no LUT to select.
+    const std::string file = tempPath("tenbit.txt");
+    Result r = kvctl({"--simulate", "QS-D1024-28-CL-10", "settings", "save", file});
+    ASSERT_EQ(r.status, 0) << describe(r);
+    std::string text = readFile(file);
+    EXPECT_NE(text.find("# DigitalGain: not available"), std::string::npos) << text;
+    EXPECT_NE(text.find("# ActiveLUT: not available"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nWOI = 0,0,1024,1024\n"), std::string::npos) << text;
+    r = kvctl({"--simulate", "QS-D1024-28-CL-10", "settings", "load", file});
+    EXPECT_EQ(r.status, 0) << describe(r);
+    std::remove(file.c_str());
+}
+
 TEST(KvctlSimulate, UnknownModelsAreNamed) {
     Result r = kvctl({"--simulate", "QS-NOPE", "info"});
     EXPECT_EQ(r.status, 2);
