@@ -10,6 +10,8 @@ namespace camctl {
 // configuration base. A store writes the word at every address given.
 int readStoredVoltage(void *handle, unsigned addr, CameraValue *v);
 int writeStoredVoltage(void *handle, unsigned channel, const unsigned *addrs, int count, CameraValue *v);
+// The configuration base of an identified camera, or -892 when the open found
+// no usable header and the base is unknown.
 int configBase(void *handle);
 
 template <unsigned Addr> int getStoredVoltage(void *handle, CameraValue *v) {
@@ -20,10 +22,14 @@ template <unsigned Addr, unsigned Channel> int setStoredVoltage(void *handle, Ca
     return writeStoredVoltage(handle, Channel, addrs, 1, v);
 }
 template <unsigned Offset> int getBaseVoltage(void *handle, CameraValue *v) {
-    return readStoredVoltage(handle, static_cast<unsigned>(configBase(handle)) + Offset, v);
+    int base = configBase(handle);
+    if (base < 0) return base;
+    return readStoredVoltage(handle, static_cast<unsigned>(base) + Offset, v);
 }
 template <unsigned Offset, unsigned Channel> int setBaseVoltage(void *handle, CameraValue *v) {
-    const unsigned addrs[] = {static_cast<unsigned>(configBase(handle)) + Offset};
+    int base = configBase(handle);
+    if (base < 0) return base;
+    const unsigned addrs[] = {static_cast<unsigned>(base) + Offset};
     return writeStoredVoltage(handle, Channel, addrs, 1, v);
 }
 // The low offset voltage also becomes the power-on default of DAC channel 5.

@@ -99,6 +99,9 @@ extern "C" {
 int kvSaveConfig(void *handle) {
     using namespace camctl;
     CameraContext &ctx = *context(handle);
+    // A camera opened without a usable header has no known configuration base;
+    // saving its banks would overwrite the size code and the saved registers.
+    if (ctx.configBase <= 0) return KV_ERR_HEADER_INVALID;
     EepromWriteScope writing(handle);
     int r = writing.enable();
     if (r < 0) return r;

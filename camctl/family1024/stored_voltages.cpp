@@ -18,7 +18,11 @@ int writeWord(void *handle, unsigned addr, uint16_t word) {
 
 }  // namespace
 
-int configBase(void *handle) { return context(handle)->configBase; }
+int configBase(void *handle) {
+    // Without it the banks would land on the size code and the saved registers.
+    int base = context(handle)->configBase;
+    return base > 0 ? base : KV_ERR_HEADER_INVALID;
+}
 
 int readStoredVoltage(void *handle, unsigned addr, CameraValue *v) {
     int lo = kvReadEeprom(handle, addr);
@@ -41,7 +45,9 @@ int writeStoredVoltage(void *handle, unsigned channel, const unsigned *addrs, in
 }
 
 int setOffsetLowVoltage(void *handle, CameraValue *v) {
-    const unsigned addrs[] = {static_cast<unsigned>(configBase(handle)), kChannel5DefaultAddr};
+    int base = configBase(handle);
+    if (base < 0) return base;
+    const unsigned addrs[] = {static_cast<unsigned>(base), kChannel5DefaultAddr};
     return writeStoredVoltage(handle, 5, addrs, 2, v);
 }
 

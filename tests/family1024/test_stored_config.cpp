@@ -128,6 +128,26 @@ TEST(StoredConfigFaults, AFailedBankIsReportedAndTheOthersAreSaved) {
     EXPECT_FALSE(cam.camera.eepromWriteEnabled());
 }
 
+TEST(StoredConfigHeader, NothingIsSavedWithoutAConfigurationBase) {
+    // A legacy header opens with result 2 and leaves the base unknown.
+    kvsim::Camera1024Options o = FastCamera::options();
+    o.header = kvsim::HeaderVariant::Legacy;
+    kvsim::Camera1024 camera(10, o);
+    kvsim::PtyServer server(camera);
+    void *handle = nullptr;
+    ASSERT_EQ(kvOpenCamera(server.slavePath().c_str(), &handle), KV_INVALID_HEADER);
+    auto before = camera.eepromImage();
+    EXPECT_EQ(kvSaveConfig(handle), KV_ERR_HEADER_INVALID);
+    CameraValue v{};
+    v.value.i = 0x8000;
+    v.type = CV_OWN;
+    EXPECT_EQ(kvSetProperty(handle, "NV_IVoltageOffsetL", &v), KV_ERR_HEADER_INVALID);
+    EXPECT_EQ(kvSetProperty(handle, "NV_IVoltageSkim", &v), KV_ERR_HEADER_INVALID);
+    EXPECT_EQ(kvGetProperty(handle, "NV_IVoltageOffsetH", &v), KV_ERR_HEADER_INVALID);
+    EXPECT_TRUE(camera.eepromImage() == before) << "the EEPROM was written";
+    kvCloseCamera(handle);
+}
+
 TEST_F(StoredConfig, RestoreCopiesTheFactoryHalfAndReloadsTheCamera) {
     camera().setEeprom(53, 0x5A);  // saved register 12, changed by a save
     camera().setEeprom(200, 0x11);
