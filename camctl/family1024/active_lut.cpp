@@ -47,7 +47,8 @@ int getActiveLUT(void *handle, CameraValue *v) {
 
 int setActiveLUT(void *handle, CameraValue *v) {
     if (!hasLUTs(handle)) return KV_ERR_UNSUPPORTED;
-    if (v->value.i < 0) return KV_ERR_INVALID_VALUE;
+    // Only slots the camera has: register 6 would take any two bits.
+    if (v->value.i < 0 || v->value.i >= context(handle)->numLUTs) return KV_ERR_INVALID_VALUE;
     BankModeScope bank(handle);
     int r = bank.enter();
     if (r < 0) return r;

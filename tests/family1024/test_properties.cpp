@@ -225,8 +225,10 @@ TEST_F(Properties, ActiveLUTSelectsASlotInBankMode) {
     ASSERT_EQ(getInt(handle, "ActiveLUT", &active), 0);
     EXPECT_EQ(active, 1);
     EXPECT_EQ(camera().reg(14) & 1, 0);
-    v = own(-1);
-    EXPECT_EQ(kvSetProperty(handle, "ActiveLUT", &v), KV_ERR_INVALID_VALUE);
+    for (int slot : {-1, 2}) {  // two slots: 0 and 1
+        v = own(slot);
+        EXPECT_EQ(kvSetProperty(handle, "ActiveLUT", &v), KV_ERR_INVALID_VALUE) << slot;
+    }
     EXPECT_EQ(kvSelectLUT(handle, 0), 0);
     ASSERT_EQ(getInt(handle, "ActiveLUT", &active), 0);
     EXPECT_EQ(active, 0);
