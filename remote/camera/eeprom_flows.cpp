@@ -95,6 +95,25 @@ int recoveryCommand(KVCam &cam, bool expert, Prompt &prompt, Shell &shell) {
         prompt.message(kLoadFailed, "Error", Icon::Error);
         return 0;
     }
+    // A camera with a sound header knows who it is: outside expert mode it only
+    // takes its own file, so that one camera's header and calibration are never
+    // copied into another. A camera opened with a header problem cannot say,
+    // which is exactly when recovery is needed.
+    if (!expert && cam.hasFlag(kCamConfigurable)) {
+        auto serial = cam.intProperty("Serial");
+        auto type = cam.intProperty("TypeCode");
+        if (serial && type &&
+            (static_cast<uint32_t>(*serial) != image.serial || static_cast<uint32_t>(*type) != image.typeCode)) {
+            char text[256];
+            std::snprintf(text, sizeof text,
+                          "This hex file belongs to camera %04u %08u,\nnot to the open camera %04u %08u.\n"
+                          "Please select the file of this camera.",
+                          static_cast<unsigned>(image.typeCode), static_cast<unsigned>(image.serial),
+                          static_cast<unsigned>(*type), static_cast<unsigned>(*serial));
+            prompt.message(text, "Error", Icon::Error);
+            return 0;
+        }
+    }
     if (!prompt.askYesNo(kConfirmProgram, "Confirmation", Icon::Question)) return 0;
 
     CamEeprom port(cam);

@@ -174,6 +174,44 @@ TEST_F(EepromFlows, RecoveryRefusesBadFilesOutsideExpertMode) {
     EXPECT_EQ(errors, std::vector<std::string>{"bad EOL"});
 }
 
+TEST_F(EepromFlows, RecoveryTakesAnotherCamerasFileOnlyWhenItsOwnHeaderIsDamaged) {
+    fs::path file = dir / "dump.hex";
+    prompt.files = {file.string()};
+    dumpCommand(*cam, false, prompt, shell);  // serial 1500, type 4
+    struct Case {
+        const char *what;
+        int openCode;
+        bool expert;
+        int cameraSerial;
+        bool programs;
+    } cases[] = {
+        {"own file", 0, false, 1500, true},
+        {"another camera's file", 0, false, 1501, false},
+        {"another camera's file, expert", 0, true, 1501, true},
+        {"camera with damaged header", 2, false, 1501, true},
+    };
+    for (const auto &c : cases) {
+        kvtest::resetFake();
+        fake().openCode = c.openCode;
+        fake().setInt("Serial", c.cameraSerial, CV_UINT32);
+        int code = 0;
+        auto other = KVCam::open("/dev/ttyS2", code, kvtest::fakeApi());
+        ASSERT_TRUE(other) << c.what;
+        prompt = {};
+        prompt.files = {file.string()};
+        prompt.answers = {true};
+        int rc = recoveryCommand(*other, c.expert, prompt, shell);
+        EXPECT_EQ(rc, c.programs ? 2048 : 0) << c.what;
+        EXPECT_EQ(fake().eepromWrites > 0, c.programs) << c.what;
+        if (!c.programs) {
+            EXPECT_EQ(prompt.shown.back().text,
+                      "This hex file belongs to camera 0004 00001500,\nnot to the open camera 0004 00001501.\n"
+                      "Please select the file of this camera.")
+                << c.what;
+        }
+    }
+}
+
 TEST_F(EepromFlows, RecoveryStopsAtFailedWriteAndStillResets) {
     fs::path file = dir / "dump.hex";
     prompt.files = {file.string()};
