@@ -151,7 +151,7 @@ int KVCam::effectiveLineCount() {
                 int first = 0, second = 0;
                 rc = readWindowMask(i, first, second);
                 if (rc < 0) {
-                    lastResult_ = rc;
+                    // Masks go back on even so: the camera keeps its configuration.
                     setIntProperty("MROI", 1);
                     lastResult_ = rc;
                     return rc;

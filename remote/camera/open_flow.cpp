@@ -33,8 +33,8 @@ constexpr const char *kResetQuestion =
     "The camera needs to be reset in order to\nmake sure the displayed parameters are valid.\n"
     "Do you want to reset the camera now ?";
 
+// The message with its one "%s" replaced by `text`.
 std::string withText(const char *fmt, const std::string &text) {
-    std::string out;
     std::string f(fmt);
     auto pos = f.find("%s");
     return f.substr(0, pos) + text + f.substr(pos + 2);
