@@ -55,6 +55,7 @@ int readWOI(void *, WOI *out) { return *out = g_fake.woi, 0; }
 int setWOI(void *, const WOI *w) { return g_fake.woi = *w, 0; }
 int readWindowMask(void *, int i, int *a, int *b) {
     ++g_fake.maskReads;
+    if (i == g_fake.failMaskRead) return KV_ERR_TIMEOUT;
     *a = g_fake.masks.at(static_cast<size_t>(i)).first;
     *b = g_fake.masks.at(static_cast<size_t>(i)).second;
     return 0;

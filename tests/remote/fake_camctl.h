@@ -22,6 +22,7 @@ struct FakeCamera {
     std::vector<std::pair<int, int>> masks = std::vector<std::pair<int, int>>(16, {0, 0});
     int failWriteAt = -1;  // address whose write fails with -1018
     int failReadAt = -1;   // address whose read fails with -1018
+    int failMaskRead = -1; // window mask whose read fails with -1018
     float readoutDelay = 0.002f;
 
     // Calls seen.

@@ -124,6 +124,19 @@ TEST_F(KVCamTest, EffectiveLineCount) {
     }
 }
 
+TEST_F(KVCamTest, FailedMaskReadReturnsItsCodeWithMasksBackOn) {
+    fake().setInt("NumberOfWOIMasks", 2);
+    fake().setInt("MROI", 1, CV_FLAGS);
+    fake().failMaskRead = 1;
+    auto cam = open();
+    ASSERT_TRUE(cam);
+    cam->setFlags(kCamHasMasks);
+    EXPECT_EQ(cam->effectiveLineCount(), KV_ERR_TIMEOUT);
+    EXPECT_EQ(cam->lastResult(), KV_ERR_TIMEOUT);
+    std::vector<std::pair<std::string, int>> expect{{"MROI", 0}, {"MROI", 1}};
+    EXPECT_EQ(fake().propSets, expect);
+}
+
 TEST_F(KVCamTest, TimeConversionsUseMillisecondsAndTheRightHeights) {
     fake().woi = WOI{0, 0, 640, 480};
     fake().setInt("LineHopping", 2, CV_SMALL);
