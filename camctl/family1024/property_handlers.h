@@ -3,6 +3,7 @@
 #pragma once
 
 #include "camctl.h"
+#include "common_properties.h"
 
 namespace camctl {
 
@@ -50,10 +51,7 @@ int getADCOffsets(void *handle, CameraValue *v);
 int setADCOffsets(void *handle, CameraValue *v);
 
 // Values derived from the header and the context.
-int getBitmodeFlags(void *handle, CameraValue *v);
 int getResolution(void *handle, CameraValue *v);
-int getPixelClock(void *handle, CameraValue *v);
-int getMaxBitdepth(void *handle, CameraValue *v);
 int getNumberOfLUTs(void *handle, CameraValue *v);
 int getNumberOfWOIMasks(void *handle, CameraValue *v);
 
@@ -72,8 +70,6 @@ int setLineHopping(void *handle, CameraValue *v);
 int getMROI(void *handle, CameraValue *v);
 int setMROI(void *handle, CameraValue *v);
 
-int getWOI(void *handle, CameraValue *v);
-int setWOI(void *handle, CameraValue *v);
 
 int getTriggerMode(void *handle, CameraValue *v);
 int setTriggerMode(void *handle, CameraValue *v);

@@ -2,13 +2,11 @@
 #pragma once
 
 #include "camctl.h"
+#include "common_properties.h"
 
 namespace camctl {
 
-int getBitmodeFlags(void *handle, CameraValue *v);
 int getResolution(void *handle, CameraValue *v);
-int getPixelClock(void *handle, CameraValue *v);
-int getMaxBitdepth(void *handle, CameraValue *v);
 int getMaxExposure(void *handle, CameraValue *v);
 int getMinExposure(void *handle, CameraValue *v);
 int getFrameDuration(void *handle, CameraValue *v);
@@ -27,7 +25,5 @@ int setGainG2(void *handle, CameraValue *v);
 int setGainR(void *handle, CameraValue *v);
 int getSensorExposure(void *handle, CameraValue *v);
 int setSensorExposure(void *handle, CameraValue *v);
-int getWOI(void *handle, CameraValue *v);
-int setWOI(void *handle, CameraValue *v);
 
 }  // namespace camctl

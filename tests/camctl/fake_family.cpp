@@ -27,3 +27,7 @@ extern "C" int kvReadReg(void *, int reg) {
     if (reg < 0 || reg > 63) return KV_ERR_INVALID_VALUE;
     return fake::regs[static_cast<std::size_t>(reg)];
 }
+
+// The shared WOI property handlers call these; the frame tests do not use them.
+extern "C" int kvReadWOI(void *, WOI *) { return KV_ERR_UNSUPPORTED; }
+extern "C" int kvSetWOI(void *, const WOI *) { return KV_ERR_UNSUPPORTED; }
