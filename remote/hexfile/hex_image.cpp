@@ -1,26 +1,10 @@
 #include "hex_image.h"
 
-#include <array>
+#include "crc32.h"
+
 #include <algorithm>
 
 namespace kvhex {
-
-namespace {
-
-// Table of the reflected polynomial 0xEDB88320, built at compile time.
-constexpr std::array<uint32_t, 256> makeTable() {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t n = 0; n < 256; ++n) {
-        uint32_t c = n;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        t[n] = c;
-    }
-    return t;
-}
-
-constexpr auto kTable = makeTable();
-
-}  // namespace
 
 void HexImage::resize(uint32_t bytes) {
     size = bytes;
@@ -29,9 +13,9 @@ void HexImage::resize(uint32_t bytes) {
 }
 
 uint32_t hexChecksum(uint32_t serial, std::span<const uint8_t> bytes) {
-    uint32_t c = ~serial;
-    for (uint8_t b : bytes) c = kTable[(c ^ b) & 0xFF] ^ (c >> 8);
-    return ~c;
+    // The camera serial is the running CRC's start value, so a file only
+    // verifies for the camera it was dumped from.
+    return camctl::crc32(serial, bytes);
 }
 
 void updateChecksum(HexImage &image) { image.checksum = hexChecksum(image.serial, image.data); }
