@@ -19,23 +19,25 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-# Starts one simulator and prints the port it serves.
+# Starts one simulator in this shell (so that its pid is kept for the clean-up).
 start_sim() {
-  local model=$1 out=$rundir/$2.out
-  "$bin/kvsim" --model "$model" > "$out" 2>"$rundir/$2.err" &
+  "$bin/kvsim" --model "$1" > "$rundir/$2.out" 2> "$rundir/$2.err" &
   pids+=($!)
+}
+# The port a simulator serves: the first line it prints.
+port_of() {
   for _ in $(seq 100); do
-    [ -s "$out" ] && { head -n 1 "$out"; return 0; }
+    [ -s "$rundir/$1.out" ] && { head -n 1 "$rundir/$1.out"; return 0; }
     sleep 0.05
   done
-  echo "kvsim did not start for $model:" >&2
-  cat "$rundir/$2.err" >&2
+  echo "kvsim did not start:" >&2
+  cat "$rundir/$1.err" >&2
   return 1
 }
 
-ports=()
-ports+=("$(start_sim QS-D1024-160-CL-8 cam1024)")
-if port640=$(start_sim QS-D640-66-CL-10 cam640 2>/dev/null); then ports+=("$port640"); fi
+start_sim QS-D1024-160-CL-8 cam1024
+start_sim QS-D640-66-CL-10 cam640
+ports=("$(port_of cam1024)" "$(port_of cam640)")
 export COMIO_PORTS
 COMIO_PORTS=$(IFS=:; echo "${ports[*]}")
 echo "Simulated cameras: ${ports[*]}"
