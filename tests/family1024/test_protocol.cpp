@@ -225,9 +225,13 @@ class StuckStatusCamera : public kvsim::Device {
 public:
     void receive(uint8_t byte, kvsim::Output &out) override {
         const uint8_t reply = (byte & 0xC0) == 0x40 ? 0x18 : (byte == 0x05 ? 0x02 : 0x00);
+        {
+            // Logged before the reply goes out: once the host has its answer,
+            // the test may read the log at once.
+            std::lock_guard lock(m);
+            log.push_back(byte);
+        }
         out.send(std::span<const uint8_t>(&reply, 1));
-        std::lock_guard lock(m);
-        log.push_back(byte);
     }
     std::mutex m;
     Bytes log;
