@@ -181,22 +181,32 @@ TEST_F(Protocol, ALateReplyIsNotTakenForTheAnswerToALaterByte) {
     EXPECT_EQ(kvReadReg(handle, 12), 0x33);
 }
 
-// A camera that, once, sends a burst of line noise after its reply.
+// A camera that, once, sends a burst of line noise after its reply to a
+// register read or to the last byte of a register write, that is, between
+// two transactions.
 class NoisyCamera : public kvsim::Device {
 public:
     explicit NoisyCamera(kvsim::Camera1024 &cam) : cam_(cam) {}
     void receive(uint8_t byte, kvsim::Output &out) override {
         cam_.receive(byte, out);
-        if (noise_.exchange(false)) {
+        const bool endsTransaction = (byte & 0xC0) == 0x00 || (byte & 0xC0) == 0xC0;
+        if (endsTransaction && noise_.exchange(false)) {
             const uint8_t burst[] = {0x06, 0xFF, 0x00, 0x15, 0x18, 0x7E};
             out.send(burst);
+            ++bursts_;
         }
     }
     void arm() { noise_ = true; }
+    // Waits until `n` bursts are on the line (the server thread may lag on a busy machine).
+    bool waitForBursts(int n) {
+        for (int i = 0; i < 400 && bursts_ < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return bursts_ >= n;
+    }
 
 private:
     kvsim::Camera1024 &cam_;
     std::atomic<bool> noise_{false};
+    std::atomic<int> bursts_{0};
 };
 
 TEST(ProtocolNoise, NoiseBetweenExchangesIsNotTakenForAReply) {
@@ -209,11 +219,11 @@ TEST(ProtocolNoise, NoiseBetweenExchangesIsNotTakenForAReply) {
     cam.setReg(13, 0x34);
     noisy.arm();
     EXPECT_EQ(kvReadReg(h, 12), 0x12);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the burst lands
+    ASSERT_TRUE(noisy.waitForBursts(1));  // the burst lands after the reply
     EXPECT_EQ(kvReadReg(h, 13), 0x34);
     noisy.arm();
     EXPECT_EQ(kvWriteReg(h, 12, 0x56), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(noisy.waitForBursts(2));
     EXPECT_EQ(kvWriteReg(h, 13, 0x78), 0);
     EXPECT_EQ(cam.reg(13), 0x78);
     EXPECT_EQ(kvCloseCamera(h), 0);
