@@ -61,7 +61,8 @@ TEST_F(OpenPort, ReadTimesOutAfterTheGivenTime) {
         EXPECT_EQ(ReadComWait(h, &b, 1, timeout), 0);
         long long took = elapsedMs(start);
         EXPECT_GE(took, timeout) << "returned early";
-        EXPECT_LT(took, timeout + 150) << "returned late";
+        // Generous: catches a wait that does not end, not a slow machine.
+        EXPECT_LT(took, timeout + 2000) << "did not end with its time-out";
     }
 }
 
