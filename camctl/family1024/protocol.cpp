@@ -47,6 +47,14 @@ void store(CameraContext &ctx, int reg, uint8_t value) {
     ctx.cacheState[i] = kCacheValid;
 }
 
+// A write that failed part-way may or may not have reached the camera (a lost
+// acknowledgement after the high nibble leaves the new value in force): the
+// cached value can no longer be trusted and is fetched again on the next read.
+void forget(CameraContext &ctx, int reg) {
+    const auto i = static_cast<std::size_t>(reg);
+    if (ctx.cacheState[i] != kCacheNever) ctx.cacheState[i] = kCacheUnknown;
+}
+
 int readAttempt(CameraContext &ctx, int reg) {
     const auto i = static_cast<std::size_t>(reg);
     if (ctx.cacheState[i] == kCacheValid) return ctx.cacheValue[i];
@@ -128,8 +136,12 @@ int kvWriteReg(void *handle, int reg, int value) {
         static_cast<uint8_t>(0x80 | (value & 0x0F)),
         static_cast<uint8_t>(0xC0 | ((value >> 4) & 0x0F)),
     };
-    for (int i = 0; i < 3; ++i)
-        if (int r = writeExchange(handle, bytes[i], i == 2); r < 0) return r;
+    for (int i = 0; i < 3; ++i) {
+        if (int r = writeExchange(handle, bytes[i], i == 2); r < 0) {
+            forget(*camctl::context(handle), reg);
+            return r;
+        }
+    }
     store(*camctl::context(handle), reg, static_cast<uint8_t>(value & 0xFF));
     return 0;
 }

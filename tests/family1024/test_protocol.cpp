@@ -229,6 +229,45 @@ TEST(ProtocolNoise, NoiseBetweenExchangesIsNotTakenForAReply) {
     EXPECT_EQ(kvCloseCamera(h), 0);
 }
 
+// A camera that, once armed, takes the high nibble of a write but loses its
+// acknowledgement on the line.
+class LostAckCamera : public kvsim::Device {
+public:
+    explicit LostAckCamera(kvsim::Camera1024 &cam) : cam_(cam) {}
+    void receive(uint8_t byte, kvsim::Output &out) override {
+        if ((byte & 0xC0) == 0xC0 && armed_.exchange(false)) {
+            Swallow none;
+            cam_.receive(byte, none);
+            return;
+        }
+        cam_.receive(byte, out);
+    }
+    void arm() { armed_ = true; }
+
+private:
+    struct Swallow : kvsim::Output {
+        void send(std::span<const uint8_t>) override {}
+    };
+    kvsim::Camera1024 &cam_;
+    std::atomic<bool> armed_{false};
+};
+
+TEST(ProtocolNoise, AWriteWhoseAcknowledgementIsLostLeavesNoStaleCachedValue) {
+    kvsim::Camera1024 cam(10);
+    LostAckCamera lossy(cam);
+    kvsim::PtyServer server(lossy);
+    void *h = nullptr;
+    ASSERT_EQ(kvOpenCamera(server.slavePath().c_str(), &h), 0);
+    ASSERT_EQ(kvWriteReg(h, 32, 0x11), 0);
+    ASSERT_EQ(kvReadReg(h, 32), 0x11);  // cached
+    lossy.arm();
+    EXPECT_EQ(kvWriteReg(h, 32, 0x22), KV_ERR_TIMEOUT);
+    ASSERT_EQ(cam.reg(32), 0x22) << "the camera took the value";
+    EXPECT_EQ(kvReadReg(h, 32), 0x22) << "the cache must not answer with the value before the failed write";
+    EXPECT_EQ(kvReadReg(h, 32), 0x22);
+    EXPECT_EQ(kvCloseCamera(h), 0);
+}
+
 // A camera that answers every write with 0x18 and reports an unimplemented
 // register in its link status, even for the write that should clear it.
 class StuckStatusCamera : public kvsim::Device {
