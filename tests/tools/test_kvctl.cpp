@@ -287,6 +287,13 @@ TEST_F(KvsimProcess, PortsListsWhatComioOffers) {
     ASSERT_EQ(r.status, 0) << describe(r);
     auto l = lines(r.out);
     EXPECT_NE(std::find(l.begin(), l.end(), port), l.end()) << r.out;
+    // A port given with -p is a real one, whatever is on it.
+    r = kvctl({"-p", port, "ports"});
+    ASSERT_EQ(r.status, 0) << describe(r);
+    EXPECT_EQ(r.out.find("(simulated)"), std::string::npos) << r.out;
+    r = kvctl({"--simulate", kModel, "ports"});
+    ASSERT_EQ(r.status, 0) << describe(r);
+    EXPECT_NE(r.out.find(" (simulated)\n"), std::string::npos) << r.out;
 }
 
 TEST(KvctlSimulate, StoredConfigurationWithProgress) {

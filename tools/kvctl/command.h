@@ -21,6 +21,7 @@ enum Exit : int {
 struct Session {
     void *camera = nullptr;  // open camera, or null for commands that need none
     std::string port;        // the port the camera was opened on
+    bool simulated = false;  // the port is served by --simulate
 };
 
 using Args = std::span<const std::string>;

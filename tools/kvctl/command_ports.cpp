@@ -11,7 +11,7 @@ int listPorts(Session &session, Args args) {
     if (!args.empty()) return usageError("ports takes no arguments");
     char **ports = kvPortList();
     for (char **p = ports; p != nullptr && *p != nullptr; ++p) std::printf("%s\n", *p);
-    if (!session.port.empty()) std::printf("%s (simulated)\n", session.port.c_str());
+    if (session.simulated) std::printf("%s (simulated)\n", session.port.c_str());
     return kExitOk;
 }
 

@@ -107,6 +107,7 @@ int run(int argc, char **argv) {
 
     Session session;
     session.port = port;
+    session.simulated = sim != nullptr;
     if (cmd->needsCamera) {
         if (port.empty()) return usageError(std::string("\"") + cmd->words + "\" needs a camera: give -p PORT");
         int r = kvOpenCamera(port.c_str(), &session.camera);
