@@ -25,6 +25,11 @@ extern "C" int kvResetCamera(void *handle) {
     refreshCache(ctx);
     // A header without a clock keeps the previous pixel period.
     setPixelPeriod(ctx, pixelClock(ctx));
+    // The window registers were reloaded from the EEPROM as well; the readout
+    // time follows the window the camera now has.
+    WOI w{};
+    if (r = kvReadWOI(handle, &w); r < 0) return r;
+    ctx.windowHeight = w.height;
     if (r = readBlanking(ctx); r < 0) return r;
     pic::sync(ctx.port);
     return 0;

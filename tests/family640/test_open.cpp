@@ -164,7 +164,8 @@ TEST_F(Reset, RestartsThePicAndReloadsShadowsAndBlanking) {
     pic.setSensorRegister(0x2B, 17);
     EXPECT_EQ(kvReadReg(handle, 0x2B), 17);
     EXPECT_EQ(kvResetCamera(handle), 0);
-    std::vector<std::string> expected{"G 05C 2B", "R", "E 40", "E 41", "E 42", "E 43", "G 05C 05", "G 05C 06"};
+    std::vector<std::string> expected{"G 05C 2B", "R", "E 40", "E 41", "E 42", "E 43", "G 05C 01", "G 05C 02",
+                                      "G 05C 03", "G 05C 04", "G 05C 05", "G 05C 06"};
     EXPECT_EQ(log(), expected) << joined(log());
     EXPECT_EQ(kvReadReg(handle, 0x81), 0x03);
     EXPECT_EQ(kvReadReg(handle, 0x2B), 8) << "the cache kept a value from before the reset";
@@ -172,6 +173,18 @@ TEST_F(Reset, RestartsThePicAndReloadsShadowsAndBlanking) {
     CameraValue v{};
     ASSERT_EQ(kvGetProperty(handle, "FrameDuration", &v), 0);
     EXPECT_FLOAT_EQ(v.value.f, (94 + 671) * (1e-6f / 66.0f) * (60 + 480 + 2));
+}
+
+// The restarted PIC loads the saved window: the readout follows it, not the
+// window set before the reset.
+TEST_F(Reset, ReadoutFollowsTheWindowTheRestartedPicLoaded) {
+    WOI w{0, 0, 640, 200};
+    ASSERT_GE(kvSetWOI(handle, &w), 0);
+    ASSERT_EQ(kvResetCamera(handle), 0);
+    EXPECT_EQ(pic.sensorRegister(3), 483);
+    CameraValue v{};
+    ASSERT_EQ(kvGetProperty(handle, "FrameDuration", &v), 0);
+    EXPECT_FLOAT_EQ(v.value.f, (94 + 671) * (1e-6f / 66.0f) * (45 + 480 + 2));
 }
 
 TEST(ResetWithoutClock, KeepsThePixelPeriodOfAHandleWithoutHeader) {
