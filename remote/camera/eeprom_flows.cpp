@@ -91,7 +91,9 @@ int recoveryCommand(KVCam &cam, bool expert, Prompt &prompt, Shell &shell) {
     if (path.empty()) return 0;
     kvhex::HexImage image;
     int rc = kvhex::loadHexFile(path, image, [](const std::string &text) { logError(text); });
-    if (rc != 0 || (!expert && !kvhex::verify(image))) {
+    // A LUT file carries curve values under "Type" instead of "EEPROMSize":
+    // programmed from address 0 it would overwrite the settings, expert or not.
+    if (rc != 0 || image.lut || (!expert && !kvhex::verify(image))) {
         prompt.message(kLoadFailed, "Error", Icon::Error);
         return 0;
     }

@@ -234,3 +234,29 @@ TEST_F(EepromFlows, RecoveryStopsAtFailedWriteAndStillResets) {
     EXPECT_EQ(recoveryCommand(*cam, false, prompt, shell), 0);
     EXPECT_EQ(fake().eepromWrites, 0);
 }
+
+TEST_F(EepromFlows, RecoveryRefusesALutFile) {
+    // A LUT file of this very camera: same serial and type code, a sound
+    // checksum, but its bytes are curve values, not an EEPROM image.
+    kvhex::HexImage lut;
+    lut.resize(1024);
+    lut.lut = true;
+    lut.serial = 1500;
+    lut.typeCode = 4;
+    for (uint32_t a = 0; a < lut.size; ++a) lut.data[a] = static_cast<uint8_t>(a / 4);
+    kvhex::updateChecksum(lut);
+    fs::path file = dir / "curve.hex";
+    ASSERT_TRUE(kvhex::writeHexFile(file.string(), lut));
+
+    for (bool expert : {false, true}) {
+        kvtest::resetFake();
+        prompt = {};
+        prompt.files = {file.string()};
+        prompt.answers = {true};
+        EXPECT_EQ(recoveryCommand(*cam, expert, prompt, shell), 0) << "expert " << expert;
+        EXPECT_EQ(fake().eepromWrites, 0) << "expert " << expert << ": LUT bytes went into the EEPROM";
+        ASSERT_FALSE(prompt.shown.empty());
+        EXPECT_EQ(prompt.shown.back().title, "Error") << "expert " << expert;
+        EXPECT_EQ(prompt.shown.back().text.rfind("Hex file load failed", 0), 0u) << prompt.shown.back().text;
+    }
+}
