@@ -97,12 +97,26 @@ TEST_F(KvctlEeprom, DumpThenProgramRefusingMismatchesUnlessForced) {
 TEST_F(KvctlEeprom, UnusableFilesAndBadCommandLines) {
     fs::path broken = dir / "broken.hex";
     std::ofstream(broken) << "% EEPROMSize : 2048\n\n000: 00 01\n";
+    // A LUT file is curve values, never an EEPROM image, even with --force.
+    fs::path lut = dir / "curve.hex";
+    {
+        std::ofstream out(lut);
+        out << "% Serial : 0010 00001000\n% Type : LUT 1/2048\n\n";
+        char line[8];
+        for (unsigned a = 0; a < 2048; a += 16) {
+            std::snprintf(line, sizeof line, "%03x: ", a);
+            out << line;
+            for (int i = 0; i < 16; ++i) out << "7F ";
+            out << '\n';
+        }
+    }
     struct Case {
         std::string args;
         int status;
         const char *says;
     } cases[] = {
         {"eeprom program " + broken.string(), 1, "bad EOL"},
+        {"eeprom program " + lut.string() + " --force", 1, "LUT file"},
         {"eeprom program " + (dir / "missing.hex").string(), 1, "cannot read"},
         {"eeprom dump", 2, "eeprom dump needs FILE"},
         {"eeprom dump a.hex --bogus", 2, "eeprom dump needs FILE"},

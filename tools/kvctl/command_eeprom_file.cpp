@@ -98,6 +98,12 @@ int eepromProgram(Session &session, Args args) {
         std::fprintf(stderr, "kvctl: %s is not a usable hex file (code %d)\n", path.c_str(), rc);
         return kExitFailed;
     }
+    // A LUT file holds curve values from address 0 up: programmed into the
+    // EEPROM it would overwrite settings and header. --force does not cover it.
+    if (image.lut) {
+        std::fprintf(stderr, "kvctl: %s is a LUT file, not an EEPROM dump; nothing written\n", path.c_str());
+        return kExitFailed;
+    }
 
     // What does not match the camera. A camera whose header is damaged may not
     // report its own serial: that is what --force is for.
