@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -71,9 +72,26 @@ public:
         }
     }
 
+    // Reads stderr until it holds `text`; false when it does not within
+    // timeoutMs. What was read is kept for finish().
+    bool waitForErr(const std::string &text, int timeoutMs) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (errSoFar_.find(text) == std::string::npos) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd p{err_, POLLIN, 0};
+            char buf[256];
+            if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+            ssize_t n = read(err_, buf, sizeof buf);
+            if (n <= 0) return false;
+            errSoFar_.append(buf, static_cast<size_t>(n));
+        }
+        return true;
+    }
+
     // Collects the rest of both streams and the exit status.
     Result finish() {
         Result r;
+        r.err = errSoFar_;
         pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
         int open = 2;
         while (open > 0) {
@@ -100,6 +118,7 @@ public:
 private:
     pid_t pid_ = -1;
     int out_ = -1, err_ = -1;
+    std::string errSoFar_;
 };
 
 Result kvctl(const std::vector<std::string> &args) { return Child(KVCTL_PATH, args).finish(); }
@@ -327,7 +346,8 @@ TEST(KvctlSimulate, UnknownModelsAreNamed) {
 TEST(KvctlSimulate, CtrlCCancelsThroughTheLibrary) {
     // A factory restore writes 512 EEPROM bytes and takes seconds.
     Child child(KVCTL_PATH, {"--simulate", kModel, "restore-default"});
-    usleep(800 * 1000);
+    // Interrupt once the restore is under way, however long the start took.
+    ASSERT_TRUE(child.waitForErr("restoring factory settings: 0%", 30000)) << "no progress shown";
     kill(child.pid(), SIGINT);
     Result r = child.finish();
     EXPECT_EQ(r.status, 130) << describe(r);
