@@ -49,14 +49,13 @@ public:
     }
 
     // A standard GET_STATUS to the device stands in for the port status word:
-    // answered means connected and enabled; a device that is gone has a port
-    // that is neither.
+    // answered means connected and enabled. A device that is gone reports
+    // kBoardGone like every other request to it.
     int64_t portStatus() override {
         uint8_t status[2] = {};
         int n = libusb_control_transfer(handle_.get(), LIBUSB_ENDPOINT_IN, LIBUSB_REQUEST_GET_STATUS, 0, 0,
                                         status, sizeof status, kTransferTimeoutMs);
-        if (n == LIBUSB_ERROR_NO_DEVICE) return 0;
-        if (n < 0) return kBoardFailed;
+        if (n < 0) return boardError(n);
         return 0x3;  // enabled | connected
     }
 
