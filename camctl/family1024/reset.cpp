@@ -28,7 +28,10 @@ int waitForReset(void *handle) {
 
 using namespace camctl::f1024;
 
-extern "C" int kvResetCamera(void *handle) {
+namespace camctl::f1024 {
+namespace {
+
+int resetSequence(void *handle) {
     int r;
     if ((r = kvWriteReg(handle, kRegBankMode, 1)) < 0) return r;
     kvWriteReg(handle, kRegStatus, 0);
@@ -36,7 +39,16 @@ extern "C" int kvResetCamera(void *handle) {
     kvWriteReg(handle, kRegBankMode, 0);
     kvWriteReg(handle, kRegStatus, 0);
     if ((r = waitForReset(handle)) < 0) return r;
-    r = kvWriteReg(handle, kRegBankMode, 0);
+    return kvWriteReg(handle, kRegBankMode, 0);
+}
+
+}  // namespace
+}  // namespace camctl::f1024
+
+// The cache is forgotten on every way out: a reset that fails while the camera
+// is still reloading has changed the registers all the same.
+extern "C" int kvResetCamera(void *handle) {
+    int r = resetSequence(handle);
     resetRegisterCache(*camctl::context(handle));
     return r;
 }

@@ -140,6 +140,7 @@ TEST(OpenFailures, ReturnTheCodeAndLeaveThePortFree) {
     {
         SCOPED_TRACE("port already open");
         SimCamera1024 sim(10);
+        ASSERT_EQ(sim.openResult, 0) << kvGetErrorString(sim.openResult);
         void *h = nullptr;
         EXPECT_EQ(kvOpenCamera(sim.port().c_str(), &h), KV_ERR_PORT);
         EXPECT_EQ(h, nullptr);
@@ -233,6 +234,24 @@ TEST(Reset, ACameraThatStaysInResetGivesTheBusyError) {
     EXPECT_EQ(kvResetCamera(h), KV_ERR_EEPROM_BUSY);
     auto bytes = camera.hostBytes();
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0x04), 5) << "five status polls";
+    EXPECT_EQ(kvCloseCamera(h), 0);
+}
+
+TEST(Reset, AResetThatFailsAfterTheCameraReloadedForgetsTheCache) {
+    kvsim::Camera1024Options quick;
+    quick.resetBusyTime = std::chrono::microseconds(0);
+    kvsim::Camera1024 camera(10, quick);
+    kvsim::PtyServer server(camera);
+    void *h = nullptr;
+    ASSERT_EQ(kvOpenCamera(server.slavePath().c_str(), &h), 0);
+    ASSERT_EQ(kvWriteReg(h, 32, 0x99), 0);  // cached line pause
+    // Bank-mode reset (7 bytes: two writes, one status poll), then the second
+    // reset is started (6 bytes) and the camera falls silent during its wait.
+    camera.injectFault(kvsim::Fault::Silent, -1, 13);
+    EXPECT_EQ(kvResetCamera(h), KV_ERR_TIMEOUT);
+    camera.injectFault(kvsim::Fault::None);
+    ASSERT_EQ(camera.reg(32), 8) << "the camera reloaded its saved line pause";
+    EXPECT_EQ(kvReadReg(h, 32), 8) << "the cache must not answer with the value from before the reset";
     EXPECT_EQ(kvCloseCamera(h), 0);
 }
 
