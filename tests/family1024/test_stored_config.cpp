@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -82,6 +83,28 @@ TEST_F(StoredConfig, SaveCopiesRegistersBanksAndTheVurIzaDefault) {
     EXPECT_EQ(camera().eeprom(37) | camera().eeprom(38) << 8, 0x5000);
     EXPECT_EQ(camera().reg(12), 0x0A) << "multiple-region mode is restored";
     EXPECT_FALSE(camera().eepromWriteEnabled());
+}
+
+// Where the byte sequence of one register write starts on the wire, or npos.
+size_t findWrite(const std::vector<uint8_t> &bytes, int reg, int value, size_t from = 0) {
+    const uint8_t w[] = {static_cast<uint8_t>(0x40 | reg), static_cast<uint8_t>(0x80 | (value & 0x0F)),
+                         static_cast<uint8_t>(0xC0 | (value >> 4))};
+    for (size_t i = from; i + 3 <= bytes.size(); ++i)
+        if (bytes[i] == w[0] && bytes[i + 1] == w[1] && bytes[i + 2] == w[2]) return i;
+    return std::string::npos;
+}
+
+TEST_F(StoredConfig, SaveCopiesTheMaskBanksWithMultipleRegionModeOff) {
+    fillRegisters(camera());  // register 12 = 0x0A: multiple regions on
+    camera().clearWireLog();
+    ASSERT_EQ(kvSaveConfig(cam.handle), 0);
+    auto bytes = camera().hostBytes();
+    size_t off = findWrite(bytes, 12, 0x02), bank0 = findWrite(bytes, 47, 0), bank4 = findWrite(bytes, 47, 4);
+    ASSERT_NE(bank0, std::string::npos) << "bank 0 never selected";
+    ASSERT_NE(bank4, std::string::npos) << "bank 4 never selected";
+    EXPECT_LT(off, bank0) << "register 12 = 0x02 (bit 3 cleared) expected before bank 0 is selected at byte " << bank0
+                          << ", found at " << static_cast<long long>(off);
+    EXPECT_NE(findWrite(bytes, 12, 0x0A, bank4), std::string::npos) << "register 12 not written back after bank 4";
 }
 
 TEST_F(StoredConfig, SaveReportsProgressInItsFixedSteps) {
