@@ -24,9 +24,7 @@ namespace {
 constexpr bool kConfigureBuilt = false;
 }  // namespace
 
-ItemData::ItemData(std::unique_ptr<KVCam> cam, const std::string &name) : camera(std::move(cam)) {
-    std::strncpy(port, name.c_str(), sizeof port - 1);
-}
+ItemData::ItemData(std::unique_ptr<KVCam> cam, const std::string &name) : port(name), camera(std::move(cam)) {}
 
 ItemData::~ItemData() = default;
 
@@ -57,7 +55,7 @@ wxTreeItemId CameraBrowser::findPort(const std::string &port) const {
     wxTreeItemIdValue cookie;
     for (wxTreeItemId c = GetFirstChild(GetRootItem(), cookie); c.IsOk(); c = GetNextChild(GetRootItem(), cookie)) {
         ItemData *d = itemData(c);
-        std::string name = d != nullptr ? std::string(d->port) : GetItemText(c).utf8_string();
+        std::string name = d != nullptr ? d->port : GetItemText(c).utf8_string();
         if (name == port) return c;
     }
     return {};
@@ -114,7 +112,7 @@ void CameraBrowser::configure() {
 void CameraBrowser::restoreItem(const wxTreeItemId &item) {
     ItemData *d = itemData(item);
     if (d == nullptr) return;
-    SetItemText(item, wxString::FromUTF8(d->port));
+    SetItemText(item, wxString::FromUTF8(d->port.c_str()));
     SetItemBackgroundColour(item, *wxWHITE);
     SetItemBold(item, false);
     SetItemData(item, nullptr);

@@ -17,7 +17,9 @@ public:
     ~ItemData() override;
 
     uint32_t state = 0;
-    char port[64] = {};
+    // The whole name: stable device names run past any fixed width, and the
+    // item must be found and reopened by it after the camera is closed.
+    std::string port;
     std::unique_ptr<KVCam> camera;
 };
 

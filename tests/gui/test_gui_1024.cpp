@@ -155,6 +155,24 @@ TEST_F(GuiTest, OpeningMarksModelNameAndPrototypes) {
     }
 }
 
+TEST_F(GuiTest, LongPortNameCanBeOpenedAgainAfterClose) {
+    // Stable device names under /dev/serial/by-id easily run past 63 characters.
+    SimCamera1024 sim(10, served(1000));
+    std::string link = (home / "usb-Korvelt_Camera_Link_Serial_Bridge_00012345-if00-port0").string();
+    ASSERT_GT(link.size(), 63u);
+    std::filesystem::create_symlink(sim.port(), link);
+    startFrame(link);
+    CameraBrowser &tree = *frame->browser();
+    wxTreeItemId item = tree.findPort(link);
+    ASSERT_TRUE(item.IsOk());
+    tree.SelectItem(item);
+    ASSERT_NE(tree.open(item), nullptr) << logText();
+    EXPECT_EQ(tree.findPort(link), item) << "the open item is no longer found by its port";
+    tree.close();
+    EXPECT_EQ(tree.GetItemText(item).utf8_string(), link);
+    EXPECT_NE(tree.open(item), nullptr) << logText();
+}
+
 TEST_F(GuiTest, InfoBoxListsEveryProperty) {
     SimCamera1024 sim(10, served(1234));
     startFrame(sim.port());
