@@ -92,6 +92,13 @@ TEST_F(Characteristics, DacWriteClearsVurIza2AroundIt) {
     const std::vector<Op> expected{{'R', 6, -1}, {'W', 6, 0x04}, {'W', 8, 0x00}, {'W', 9, 0x29}, {'W', 6, 0x24}};
     EXPECT_EQ(expected, ops()) << wire();
     EXPECT_EQ(0x100, camera().dac(2));
+
+    // A refused DAC word still puts VurIza2 back on.
+    // Replies: read 6 (1), clear bit 5 (3); then the write of register 8 is refused.
+    camera().injectFault(kvsim::Fault::Nak, 1, 4);
+    EXPECT_EQ(KV_ERR_NAK, kvSetDAC(handle, 2, 0x8000));
+    EXPECT_EQ(0x24, camera().reg(6));
+    EXPECT_EQ(0x100, camera().dac(2));
 }
 
 TEST_F(Characteristics, DacDefaultsFromEeprom) {
@@ -105,6 +112,9 @@ TEST_F(Characteristics, DacDefaultsFromEeprom) {
 
 TEST_F(Characteristics, VurIza2FromCompression) {
     setReg24(15, 1000);
+    // A mask write leaves mask bank 4 selected; the voltages sit behind bank 0.
+    ASSERT_EQ(0, kvSetWindowMask(handle, 8, 100, 200));
+    const int mask8 = camera().bankReg(4, 56), mask4 = camera().bankReg(4, 52);
     ASSERT_EQ(0, kvSetVurIza2(handle, 0x8000, 0x6000, 50.0f));
     EXPECT_EQ(500, reg24(18));
     EXPECT_EQ(0x20, camera().reg(6) & 0xA0) << "VurIza2 on, VurIza off";
@@ -114,7 +124,11 @@ TEST_F(Characteristics, VurIza2FromCompression) {
     EXPECT_EQ(0x32, camera().bankReg(0, 57));
     EXPECT_EQ(0x80, camera().bankReg(0, 52));
     EXPECT_EQ(0x31, camera().bankReg(0, 53));
+    EXPECT_EQ(mask8, camera().bankReg(4, 56)) << "mask 8 untouched";
+    EXPECT_EQ(mask4, camera().bankReg(4, 52)) << "mask 4 untouched";
 
+    // The read selects bank 0 itself, after another mask access.
+    ASSERT_EQ(0, kvSetWindowMask(handle, 4, 10, 20));
     int v1 = 0, v2 = 0;
     float c = -1;
     EXPECT_EQ(1, kvReadVurIza2(handle, &v1, &v2, &c));
