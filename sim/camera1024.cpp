@@ -101,8 +101,8 @@ std::optional<uint8_t> Camera1024::handleByte(uint8_t byte) {
         return kStatusReply;
     };
     switch (byte & 0xC0) {
-    case 0x00:  // read; a read in the middle of a write abandons the write
-        stage_ = WriteStage::Idle;
+    case 0x00:  // read; a write in progress goes on after it (the host reads
+                // link status register 5 when a write byte was answered with 0x18)
         if (!implemented(r)) {
             regs_[kRegLinkStatus] |= kLinkBadRegister;
             return kStatusReply;

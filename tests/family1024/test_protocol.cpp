@@ -117,6 +117,9 @@ TEST_F(Protocol, WriteRepliesAreJudgedAndTheNextWriteWorks) {
         {"0x18 for a serial error clears bit 0", Fault::StatusSerial, 1, KV_ERR_COMM,
          {0x05, 0x45, 0x81, 0xC0}, 0},
         {"0x18 with no status bit counts as an acknowledgement", Fault::StatusClear, 2, 0, {0x05}, 0},
+        // The status read comes between the bytes of the write, which then goes on.
+        {"0x18 with no status bit on the start byte", Fault::StatusClear, 0, 0, {0x05}, 0},
+        {"0x18 with no status bit on the low nibble", Fault::StatusClear, 1, 0, {0x05}, 0},
         {"no reply to the high nibble", Fault::Silent, 2, KV_ERR_TIMEOUT, {}, 0},
     };
     for (const auto &c : cases) {
@@ -124,11 +127,16 @@ TEST_F(Protocol, WriteRepliesAreJudgedAndTheNextWriteWorks) {
         camera().injectFault(c.fault, 1, c.after);
         wire();
         EXPECT_EQ(kvWriteReg(handle, 12, 0x21), c.expected);
-        Bytes expected = Bytes{0x4C, 0x81, 0xC2};
-        expected.resize(static_cast<size_t>(c.after) + 1);
+        const Bytes write = {0x4C, 0x81, 0xC2};
+        const auto faulted = write.begin() + c.after + 1;
+        Bytes expected(write.begin(), faulted);
         expected.insert(expected.end(), c.extra.begin(), c.extra.end());
+        if (c.expected == 0) expected.insert(expected.end(), faulted, write.end());
         EXPECT_EQ(kvtest::hex(wire()), kvtest::hex(expected));
         EXPECT_EQ(camera().reg(5), c.linkStatusAfter);
+        if (c.expected == 0) {
+            EXPECT_EQ(camera().reg(12), 0x21) << "the write took effect";
+        }
         // The camera is usable again at once.
         EXPECT_EQ(kvWriteReg(handle, 12, 0x42), 0);
         EXPECT_EQ(camera().reg(12), 0x42);

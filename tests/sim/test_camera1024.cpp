@@ -106,12 +106,16 @@ TEST(Camera1024Wire, ProtocolViolationsAnswer0x18AndSetTheLinkStatus) {
     }
 }
 
-TEST(Camera1024Wire, AReadAbandonsAWriteInProgress) {
+TEST(Camera1024Wire, AReadInTheMiddleOfAWriteIsAnsweredAndTheWriteGoesOn) {
     Camera1024 cam(10);
     Host host(cam);
-    host.send({0x4C, 0x83, 0x0C});
-    EXPECT_EQ(kvtest::hex(host.send({0xCA})), "0x18");
-    EXPECT_EQ(cam.reg(12), 0x00);
+    cam.setReg(5, 0x00);
+    EXPECT_EQ(kvtest::hex(host.send({0x4C, 0x05, 0x83, 0x05, 0xCA})), "0x06 0x00 0x06 0x00 0x06");
+    EXPECT_EQ(cam.reg(12), 0xA3);
+    // A new start byte, on the other hand, replaces the write in progress.
+    EXPECT_EQ(kvtest::hex(host.send({0x4C, 0x81, 0x4D, 0xC2})), "0x06 0x06 0x06 0x18");
+    EXPECT_EQ(cam.reg(12), 0xA3);
+    EXPECT_EQ(cam.reg(13), cam.eeprom(54)) << "register 13 untouched";
 }
 
 TEST(Camera1024Eeprom, WritesNeedTheLatchAndSetTheBusyBitForAWhile) {
