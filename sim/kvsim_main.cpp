@@ -38,10 +38,14 @@ void usage(FILE *to) {
     std::exit(2);
 }
 
+// Decimal, or hexadecimal with 0x. Leading zeros stay decimal: serial numbers
+// are written zero-padded ("00000017"), and must not turn octal.
 long number(std::string_view option, const char *text) {
     char *end = nullptr;
     errno = 0;
-    long v = std::strtol(text, &end, 0);
+    const std::string_view t(text);
+    const bool hex = t.starts_with("0x") || t.starts_with("0X");
+    long v = std::strtol(text, &end, hex ? 16 : 10);
     if (end == text || *end != '\0' || errno != 0) die(std::string(option) + " needs a number, not \"" + text + "\"");
     return v;
 }

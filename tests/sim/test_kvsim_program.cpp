@@ -90,6 +90,37 @@ TEST(KvsimProgram, ServesTheCameraOnThePrintedPortUntilStopped) {
     }
 }
 
+// Sends host bytes one at a time and collects the replies.
+std::vector<unsigned char> exchange(int com, const std::vector<unsigned char> &bytes) {
+    std::vector<unsigned char> got;
+    for (unsigned char b : bytes) {
+        unsigned char r = 0;
+        if (WriteCom(com, &b, 1) != 1) break;
+        if (ReadComWait(com, &r, 1, 1000) == 1) got.push_back(r);
+    }
+    return got;
+}
+
+TEST(KvsimProgram, TakesSerialNumbersAsWrittenZeroPaddedOrHex) {
+    const struct {
+        const char *serial;
+        unsigned char lowByte;  // EEPROM 2042, the low byte of the header's serial
+    } cases[] = {{"17", 0x11}, {"00000017", 0x11}, {"00000812", 0x2C}, {"0x1F", 0x1F}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.serial);
+        Program p({"--type", "10", "--serial", c.serial});
+        const std::string port = p.firstLine();
+        ASSERT_FALSE(port.empty()) << "refused";
+        int com = OpenCom(port.c_str());
+        ASSERT_GE(com, 0);
+        // EEPROM address 0x7FA: register 1 = 0xFA, register 2 = read | 7, strobe, data.
+        auto got = exchange(com, {0x41, 0x8A, 0xCF, 0x42, 0x87, 0xC1, 0x43, 0x80, 0xC0, 0x00});
+        EXPECT_EQ(kvtest::hex(got), kvtest::hex({0x06, 0x06, 0x06, 0x06, 0x06, 0x06, 0x06, 0x06, 0x06, c.lowByte}));
+        CloseCom(com);
+        EXPECT_EQ(p.stop(SIGTERM), 0);
+    }
+}
+
 TEST(KvsimProgram, RefusesWhatItCannotServe) {
     const std::vector<std::vector<std::string>> bad = {
         {},
