@@ -107,6 +107,21 @@ TEST_F(StoredConfig, SaveCopiesTheMaskBanksWithMultipleRegionModeOff) {
     EXPECT_NE(findWrite(bytes, 12, 0x0A, bank4), std::string::npos) << "register 12 not written back after bank 4";
 }
 
+TEST_F(StoredConfig, SaveTakesTheVurIzaDefaultFromTheSkimBit) {
+    struct Case {
+        int reg7;
+        unsigned word;  // at EEPROM 37/38
+    } cases[] = {{0x20, 0x5000}, {0x00, 0}, {0xDF, 0}};
+    for (const Case &c : cases) {
+        camera().setReg(7, static_cast<uint8_t>(c.reg7));
+        camera().setEeprom(37, 0x34);
+        camera().setEeprom(38, 0x12);
+        ASSERT_EQ(kvSaveConfig(cam.handle), 0) << std::hex << c.reg7;
+        unsigned word = camera().eeprom(37) | camera().eeprom(38) << 8;
+        EXPECT_EQ(word, c.word) << std::hex << "register 7 = 0x" << c.reg7 << ": word 0x" << word;
+    }
+}
+
 TEST_F(StoredConfig, SaveReportsProgressInItsFixedSteps) {
     ASSERT_EQ(kvSaveConfig(cam.handle), 0);
     std::vector<int> expected;
