@@ -33,16 +33,23 @@ int kvSetWOI(void *handle, const WOI *w) {
         height = kHeight;
         result = KV_CORRECTED;
     }
+    // The readout below is timed for the new window; a window that does not
+    // reach the camera gives the old height back.
+    const int previousHeight = ctx.windowHeight;
+    auto fail = [&](int error) {
+        ctx.windowHeight = previousHeight;
+        return error;
+    };
     ctx.windowHeight = height;
     // A shorter window may leave the readout longer than the exposure: the
     // exposure is written again so that the sync mode follows.
     float delay = readoutDelay(ctx);
-    if (delay < 0.0f) return static_cast<int>(delay);
+    if (delay < 0.0f) return fail(static_cast<int>(delay));
     if (delay > 0.0f) {
         float exposure = readExposure(ctx);
-        if (exposure < 0.0f) return static_cast<int>(exposure);
+        if (exposure < 0.0f) return fail(static_cast<int>(exposure));
         int r = writeExposure(ctx, exposure);
-        if (r < 0) return r;
+        if (r < 0) return fail(r);
         // 3 (timing adjusted) outranks 1; a plain 0 keeps the correction.
         if (r > result) result = r;
     }
@@ -53,7 +60,7 @@ int kvSetWOI(void *handle, const WOI *w) {
         {3, height + w->y + kRowOffset + 1},
     };
     for (const auto &[reg, value] : writes)
-        if (int r = kvWriteReg(handle, reg, value); r < 0) return r;
+        if (int r = kvWriteReg(handle, reg, value); r < 0) return fail(r);
     return result;
 }
 

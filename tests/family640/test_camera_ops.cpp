@@ -70,6 +70,17 @@ TEST_F(Ops, WindowOutOfRangeWritesNothing) {
     EXPECT_TRUE(log().empty()) << joined(log());
 }
 
+// A window that did not reach the camera leaves the readout time alone.
+TEST_F(Ops, FailedWindowKeepsTheReadoutOfTheOldWindow) {
+    pic.injectFault(Pic640::Fault::StatusFail);  // on the exposure read before the writes
+    WOI w{0, 0, 640, 200};
+    EXPECT_EQ(kvSetWOI(handle, &w), KV_ERR_EEPROM_BUSY);
+    EXPECT_EQ(pic.sensorRegister(3), 483);
+    CameraValue v{};
+    ASSERT_EQ(kvGetProperty(handle, "FrameDuration", &v), 0);
+    EXPECT_FLOAT_EQ(v.value.f, kLine * (45 + 480 + 2));
+}
+
 TEST_F(Ops, WoiPropertyNeedsFourIntegers) {
     int rect[4] = {0, 0, 320, 240};
     CameraValue v{};
