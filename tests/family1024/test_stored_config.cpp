@@ -18,7 +18,13 @@ namespace {
 // A simulated camera whose EEPROM is never busy, so that 512-byte restores
 // run at link speed; otherwise the same as the shared fixture.
 struct FastCamera {
-    explicit FastCamera(uint32_t typeCode) : camera(typeCode, options()), server(camera) {
+    // `firmware`, when given, replaces the firmware version in the header.
+    explicit FastCamera(uint32_t typeCode, int firmware = -1) : camera(typeCode, options()), server(camera) {
+        if (firmware >= 0) {
+            auto values = kvsim::headerValuesFor(kvmodels::lookupModel(typeCode), 1000);
+            values.firmwareVersion = static_cast<uint16_t>(firmware);
+            camera.setEepromImage(kvsim::buildEeprom1024(values, kvsim::HeaderVariant::Current));
+        }
         openResult = kvOpenCamera(server.slavePath().c_str(), &handle);
     }
     ~FastCamera() {
@@ -217,12 +223,13 @@ TEST_F(StoredConfig, RestoreCancelledAfterAddressZero) {
 struct OffsetCase {
     uint32_t typeCode;
     bool restored;
+    int firmware = -1;  // -1: the simulator's own, 20
 };
 
 class RestoreADCOffsets : public ::testing::TestWithParam<OffsetCase> {};
 
 TEST_P(RestoreADCOffsets, OnlyForTheListedTypeCodes) {
-    FastCamera cam(GetParam().typeCode);
+    FastCamera cam(GetParam().typeCode, GetParam().firmware);
     ASSERT_EQ(cam.openResult, 0);
     for (unsigned i = 0; i < 4; ++i) cam.camera.setSecondMemory(3 + i, 0);
     ASSERT_EQ(kvRestoreDefault(cam.handle), 0);
@@ -235,6 +242,8 @@ TEST_P(RestoreADCOffsets, OnlyForTheListedTypeCodes) {
 // The simulated cameras carry firmware 20, above the threshold of 17.
 INSTANTIATE_TEST_SUITE_P(TypeCodes, RestoreADCOffsets,
                          ::testing::Values(OffsetCase{7, true}, OffsetCase{17, true}, OffsetCase{27, true},
-                                           OffsetCase{35, true}, OffsetCase{10, false}, OffsetCase{4, false}));
+                                           OffsetCase{35, true}, OffsetCase{10, false}, OffsetCase{4, false},
+                                           // Only firmware above 17 keeps a factory copy of the offsets.
+                                           OffsetCase{7, true, 18}, OffsetCase{7, false, 17}));
 
 }  // namespace
