@@ -3,6 +3,9 @@
 #include "sim1024_fixture.h"
 #include "comio.h"
 #include "pty_pair.h"
+#include "context.h"
+
+#include <sys/ioctl.h>
 
 #include <atomic>
 #include <chrono>
@@ -189,33 +192,39 @@ TEST_F(Protocol, ALateReplyIsNotTakenForTheAnswerToALaterByte) {
     EXPECT_EQ(kvReadReg(handle, 12), 0x33);
 }
 
-// A camera that, once, sends a burst of line noise after its reply to a
-// register read or to the last byte of a register write, that is, between
-// two transactions.
+// A camera that, once, sends a burst of line noise after its reply to a given
+// host byte: a register read or the last byte of a register write, that is,
+// between two transactions. The byte is named when arming, so that the tail of
+// an earlier exchange, still running on the server thread, cannot set it off.
 class NoisyCamera : public kvsim::Device {
 public:
+    static constexpr uint8_t kBurst[] = {0x06, 0xFF, 0x00, 0x15, 0x18, 0x7E};
+
     explicit NoisyCamera(kvsim::Camera1024 &cam) : cam_(cam) {}
     void receive(uint8_t byte, kvsim::Output &out) override {
         cam_.receive(byte, out);
-        const bool endsTransaction = (byte & 0xC0) == 0x00 || (byte & 0xC0) == 0xC0;
-        if (endsTransaction && noise_.exchange(false)) {
-            const uint8_t burst[] = {0x06, 0xFF, 0x00, 0x15, 0x18, 0x7E};
-            out.send(burst);
-            ++bursts_;
-        }
+        int expected = byte;
+        if (trigger_.compare_exchange_strong(expected, -1)) out.send(kBurst);
     }
-    void arm() { noise_ = true; }
-    // Waits until `n` bursts are on the line (the server thread may lag on a busy machine).
-    bool waitForBursts(int n) {
-        for (int i = 0; i < 400 && bursts_ < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return bursts_ >= n;
-    }
+    void armAfter(uint8_t hostByte) { trigger_ = hostByte; }
 
 private:
     kvsim::Camera1024 &cam_;
-    std::atomic<bool> noise_{false};
-    std::atomic<int> bursts_{0};
+    std::atomic<int> trigger_{-1};
 };
+
+// Waits until the whole burst waits in the host's input queue. The terminal
+// hands bytes on to the reading side after the server's write has returned,
+// so the server having sent it is not enough.
+bool burstQueued(void *h) {
+    for (int i = 0; i < 400; ++i) {
+        int n = 0;
+        if (ioctl(camctl::context(h)->port, FIONREAD, &n) == 0 && n >= static_cast<int>(sizeof NoisyCamera::kBurst))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
 
 TEST(ProtocolNoise, NoiseBetweenExchangesIsNotTakenForAReply) {
     kvsim::Camera1024 cam(10);
@@ -225,13 +234,13 @@ TEST(ProtocolNoise, NoiseBetweenExchangesIsNotTakenForAReply) {
     ASSERT_EQ(kvOpenCamera(server.slavePath().c_str(), &h), 0);
     cam.setReg(12, 0x12);
     cam.setReg(13, 0x34);
-    noisy.arm();
+    noisy.armAfter(0x0C);  // the read of register 12
     EXPECT_EQ(kvReadReg(h, 12), 0x12);
-    ASSERT_TRUE(noisy.waitForBursts(1));  // the burst lands after the reply
+    ASSERT_TRUE(burstQueued(h));
     EXPECT_EQ(kvReadReg(h, 13), 0x34);
-    noisy.arm();
+    noisy.armAfter(0xC5);  // the high nibble of 0x56
     EXPECT_EQ(kvWriteReg(h, 12, 0x56), 0);
-    ASSERT_TRUE(noisy.waitForBursts(2));
+    ASSERT_TRUE(burstQueued(h));
     EXPECT_EQ(kvWriteReg(h, 13, 0x78), 0);
     EXPECT_EQ(cam.reg(13), 0x78);
     EXPECT_EQ(kvCloseCamera(h), 0);
