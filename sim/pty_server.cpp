@@ -12,9 +12,11 @@
 namespace kvsim {
 namespace {
 
+// The master is non-blocking: a host that leaves its replies unread fills the
+// terminal, and the server must still hear the stop request while it waits.
 class MasterOutput : public Output {
 public:
-    explicit MasterOutput(int fd) : fd_(fd) {}
+    MasterOutput(int fd, int wakeFd) : fd_(fd), wakeFd_(wakeFd) {}
     void send(std::span<const uint8_t> bytes) override {
         size_t off = 0;
         while (off < bytes.size()) {
@@ -25,8 +27,9 @@ public:
             }
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && errno == EAGAIN) {
-                pollfd pfd{fd_, POLLOUT, 0};
-                (void)poll(&pfd, 1, 100);
+                pollfd pfds[2] = {{fd_, POLLOUT, 0}, {wakeFd_, POLLIN, 0}};
+                if (poll(pfds, 2, -1) < 0 && errno != EINTR) return;
+                if (pfds[1].revents != 0) return;  // stopping: the reply is dropped
                 continue;
             }
             return;  // the terminal is gone; the reply is lost like on a cut line
@@ -35,6 +38,7 @@ public:
 
 private:
     int fd_;
+    int wakeFd_;
 };
 
 void makeRaw(int fd) {
@@ -66,6 +70,7 @@ PtyServer::PtyServer(Device &device, std::string linkPath) : device_(device) {
     }
     makeRaw(slaveKeep_);
     makeRaw(master_);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) {
         ::close(slaveKeep_);
@@ -94,7 +99,7 @@ PtyServer::PtyServer(Device &device, std::string linkPath) : device_(device) {
 PtyServer::~PtyServer() { stop(); }
 
 void PtyServer::serve() {
-    MasterOutput out(master_);
+    MasterOutput out(master_, wakeRead_);
     uint8_t buf[256];
     for (;;) {
         pollfd pfds[2] = {{master_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <future>
 #include <unistd.h>
 
 namespace {
@@ -71,6 +72,27 @@ TEST(PtyServer, LinkIsMadeAndRemovedAndStopHangsUp) {
     unsigned char c = 1, r = 0;
     WriteCom(com, &c, 1);
     EXPECT_LT(ReadComWait(com, &r, 1, 200), 0) << "the host sees the line go away";
+    CloseCom(com);
+}
+
+TEST(PtyServer, StopsWhileTheHostLeavesItsRepliesUnread) {
+    Complement dev;
+    kvsim::PtyServer server(dev);
+    int com = OpenCom(server.slavePath().c_str());
+    ASSERT_GE(com, 0);
+    // Flood the line without reading a reply until it takes no more: the
+    // server's replies fill the host's input queue.
+    std::vector<unsigned char> chunk(16 * 1024, 0x11);
+    for (int i = 0; i < 64; ++i)
+        if (WriteCom(com, chunk.data(), static_cast<int>(chunk.size())) < static_cast<int>(chunk.size())) break;
+    auto stopped = std::async(std::launch::async, [&server] { server.stop(); });
+    const bool inTime = stopped.wait_for(std::chrono::seconds(3)) == std::future_status::ready;
+    EXPECT_TRUE(inTime) << "stop() hung on a reply the host never reads";
+    // Unblock a hung server so the test can end either way.
+    unsigned char sink[4096];
+    while (stopped.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        if (ReadComWait(com, sink, sizeof sink, 50) < 0) break;
+    stopped.wait();
     CloseCom(com);
 }
 
