@@ -93,12 +93,14 @@ extern "C" {
 CameraProperty *getPropertyList(void) { return camctl::familyPropertyTable(); }
 
 int kvGetProperty(void *handle, const char *name, CameraValue *out) {
+    if (out == nullptr) return KV_ERR_INVALID_VALUE;
     const CameraProperty *row = camctl::findProperty(name);
     if (row == nullptr) return KV_ERR_UNKNOWN_PROPERTY;
     return camctl::fetchProperty(handle, *row, out);
 }
 
 int kvSetProperty(void *handle, const char *name, CameraValue *in) {
+    if (in == nullptr) return KV_ERR_INVALID_VALUE;
     const CameraProperty *row = camctl::findProperty(name);
     if (row == nullptr) return KV_ERR_UNKNOWN_PROPERTY;
     if (in->type == CV_OWN)
@@ -110,6 +112,7 @@ int kvSetProperty(void *handle, const char *name, CameraValue *in) {
 }
 
 int kvGetFirstProperty(void *handle, const char **name, CameraValue *out) {
+    if (name == nullptr || out == nullptr) return KV_ERR_INVALID_VALUE;
     const CameraProperty *table = camctl::familyPropertyTable();
     camctl::iteratorRow = camctl::skipHidden(table, 0);
     const CameraProperty &row = table[camctl::iteratorRow];
@@ -122,6 +125,7 @@ int kvGetFirstProperty(void *handle, const char **name, CameraValue *out) {
 }
 
 int kvGetNextProperty(void *handle, const char **name, CameraValue *out) {
+    if (name == nullptr || out == nullptr) return KV_ERR_INVALID_VALUE;
     const CameraProperty *table = camctl::familyPropertyTable();
     camctl::iteratorRow = camctl::skipHidden(table, camctl::iteratorRow);
     const CameraProperty &row = table[camctl::iteratorRow];

@@ -177,6 +177,16 @@ TEST_F(Properties, FirstStaysOnAFailingRowNextStepsPast) {
     EXPECT_STREQ(name, "Word");
 }
 
+TEST_F(Properties, NullRecordsAreRefused) {
+    const char *name = nullptr;
+    CameraValue v{};
+    EXPECT_EQ(kvGetProperty(&ctx, "Word", nullptr), KV_ERR_INVALID_VALUE);
+    EXPECT_EQ(kvSetProperty(&ctx, "Word", nullptr), KV_ERR_INVALID_VALUE);
+    EXPECT_EQ(kvGetFirstProperty(&ctx, nullptr, &v), KV_ERR_INVALID_VALUE);
+    EXPECT_EQ(kvGetFirstProperty(&ctx, &name, nullptr), KV_ERR_INVALID_VALUE);
+    EXPECT_EQ(kvGetNextProperty(&ctx, nullptr, &v), KV_ERR_INVALID_VALUE);
+}
+
 TEST_F(Properties, SelectLUTGoesThroughActiveLUT) {
     EXPECT_EQ(kvSelectLUT(&ctx, 1), KV_NOT_SUPPORTED) << "no ActiveLUT row";
     rows[0] = fnRow("ActiveLUT", PS_FUNCTION, CV_SMALL, getSeven, setRecord);
