@@ -30,17 +30,22 @@ int waitIdle(void *handle) {
 
 bool hasLUTs(void *handle) { return context(handle)->numLUTs > 0; }
 
+// Enters bank mode, waits until the camera is idle and reads register 6, whose
+// bits 1-2 then hold the active LUT: the register value, or an error.
+int readControlInBankMode(void *handle, BankModeScope &bank) {
+    if (int r = bank.enter(); r < 0) return r;
+    if (int r = waitIdle(handle); r < 0) return r;
+    return kvReadReg(handle, kControlReg);
+}
+
 }  // namespace
 
 int getActiveLUT(void *handle, CameraValue *v) {
     if (!hasLUTs(handle)) return KV_NOT_SUPPORTED;
     BankModeScope bank(handle);
-    int r = bank.enter();
-    if (r < 0) return r;
-    if ((r = waitIdle(handle)) < 0) return r;
-    int r6 = kvReadReg(handle, kControlReg);
+    int r6 = readControlInBankMode(handle, bank);
     if (r6 < 0) return r6;
-    if ((r = bank.leave()) < 0) return r;
+    if (int r = bank.leave(); r < 0) return r;
     v->value.i = (r6 >> 1) & 3;
     return 0;
 }
@@ -50,11 +55,9 @@ int setActiveLUT(void *handle, CameraValue *v) {
     // Only slots the camera has: register 6 would take any two bits.
     if (v->value.i < 0 || v->value.i >= context(handle)->numLUTs) return KV_ERR_INVALID_VALUE;
     BankModeScope bank(handle);
-    int r = bank.enter();
-    if (r < 0) return r;
-    if ((r = waitIdle(handle)) < 0) return r;
-    int r6 = kvReadReg(handle, kControlReg);
+    int r6 = readControlInBankMode(handle, bank);
     if (r6 < 0) return r6;
+    int r = 0;
     if ((r = kvWriteReg(handle, kControlReg, (r6 & ~0x06) | ((v->value.i & 3) << 1))) < 0) return r;
     if ((r = kvWriteReg(handle, kStatusReg, 255)) < 0) return r;
     return bank.leave();
