@@ -120,11 +120,30 @@ void resetFake() {
 }
 
 const kvremote::CamctlApi &fakeApi() {
+    // Only the calls the camera object and the flows make; the rest stay null.
     static const kvremote::CamctlApi api{
-        openCamera, closeCom,         resetCamera,  getJiffy,         getProperty,   setProperty,
-        getFirstProperty, getNextProperty, readWOI, setWOI,           readWindowMask, setWindowMask,
-        readGain,   readCFR,          readSkim,     readBitMode,      setVurIza,     readEeprom,
-        writeEeprom, eepromWriteEnable, calcReadoutDelay, errorString,
+        .openCamera = openCamera,
+        .closeCom = closeCom,
+        .resetCamera = resetCamera,
+        .getJiffy = getJiffy,
+        .getProperty = getProperty,
+        .setProperty = setProperty,
+        .getFirstProperty = getFirstProperty,
+        .getNextProperty = getNextProperty,
+        .readWOI = readWOI,
+        .setWOI = setWOI,
+        .readWindowMask = readWindowMask,
+        .setWindowMask = setWindowMask,
+        .readGain = readGain,
+        .readCFR = readCFR,
+        .readSkim = readSkim,
+        .readBitMode = readBitMode,
+        .setVurIza = setVurIza,
+        .readEeprom = readEeprom,
+        .writeEeprom = writeEeprom,
+        .eepromWriteEnable = eepromWriteEnable,
+        .calcReadoutDelay = calcReadoutDelay,
+        .getErrorString = errorString,
     };
     return api;
 }
