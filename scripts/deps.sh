@@ -4,10 +4,11 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config binutils
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
-  libwxgtk3.2-dev
+  libwxgtk3.2-dev libgtk-3-dev
   python3 python3-dev python3-pytest
   libusb-1.0-0-dev
   xvfb xauth imagemagick
+  dbus dbus-x11 at-spi2-core python3-dogtail python3-pyatspi xdotool
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -57,6 +57,10 @@ public:
     explicit Camera1024(uint32_t typeCode, Camera1024Options options = {});
 
     void receive(uint8_t byte, Output &out) override;
+    // {"family":1024,"type","serial","registers" (host view: 48..63 of the
+    // selected bank),"banks","bank_register6","eeprom","second_memory","dac",
+    // "lut","exchanges","eeprom_writes","resets"}
+    void writeState(std::ostream &out) const override;
 
     const kvmodels::ModelRecord &model() const { return model_; }
     const HeaderValues &headerValues() const { return header_; }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <span>
 
 namespace kvsim {
@@ -21,6 +22,11 @@ public:
     // bytes; it may block for a while first (a slow camera, an injected delay).
     // Called from the transport's thread; implementations guard their own state.
     virtual void receive(uint8_t byte, Output &out) = 0;
+    // Writes the device's whole state as one JSON object (registers, memories,
+    // counters), for tests that check a camera from outside its port. Safe to
+    // call while a transport thread serves the device. A device without state
+    // of interest writes an empty object.
+    virtual void writeState(std::ostream &out) const { out << "{}\n"; }
 };
 
 }  // namespace kvsim

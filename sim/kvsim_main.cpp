@@ -1,8 +1,12 @@
 // kvsim: serves a simulated camera on a pseudo-terminal until SIGTERM or SIGINT.
 //
-//   kvsim --model NAME | --type CODE [--serial N] [--link PATH] [options]
+//   kvsim --model NAME | --type CODE [--serial N] [--link PATH] [--state-file PATH] [options]
 //
 // The first line of output is the port path to open (the link if given).
+// With --state-file, the camera's state is written there as JSON at start,
+// on SIGUSR1 and at exit: {"generation":N,"device":{...}}, N counting the
+// writes from 1. The file is replaced whole (written aside, then renamed), so
+// a reader never sees half of it.
 #include "device_factory.h"
 #include "model_table.h"
 #include "pty_server.h"
@@ -14,6 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -25,9 +31,11 @@ void usage(FILE *to) {
                  "             [--header current|legacy|bad-check|blank|zero-clock|size4096]\n"
                  "             [--fault silent|nak|garbage|status-serial|status-register|status-clear]\n"
                  "             [--fault-count N] [--fault-after N] [--eeprom-stuck-busy] [--delay-us N]\n"
+                 "             [--state-file PATH]\n"
                  "Serves a simulated camera on a pseudo-terminal and prints its path on the\n"
                  "first line; runs until SIGTERM or SIGINT. Header, fault and delay options\n"
-                 "apply to 1024-family models.\n"
+                 "apply to 1024-family models. --state-file PATH: the camera's state as JSON,\n"
+                 "written at start, on SIGUSR1 and at exit.\n"
                  "Models:\n");
     for (const auto &m : kvmodels::modelTable())
         if (m.typeCode != 0) std::fprintf(to, "  %3u  %s\n", m.typeCode, m.name);
@@ -72,10 +80,27 @@ kvsim::Fault fault(const std::string &s) {
     die("unknown fault \"" + s + "\"");
 }
 
+// Writes {"generation":N,"device":{...}} to `path` through a file beside it,
+// so that readers only ever see a whole state.
+void writeStateFile(const kvsim::Device &device, const std::string &path, long generation) {
+    const std::string aside = path + ".tmp";
+    {
+        std::ofstream out(aside, std::ios::trunc);
+        if (!out) die("cannot write the state file \"" + aside + "\"");
+        out << "{\"generation\":" << generation << ",\"device\":";
+        device.writeState(out);
+        out << "}\n";
+        if (!out.flush()) die("cannot write the state file \"" + aside + "\"");
+    }
+    std::error_code ec;
+    std::filesystem::rename(aside, path, ec);
+    if (ec) die("cannot replace the state file \"" + path + "\": " + ec.message());
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-    std::string model, link;
+    std::string model, link, stateFile;
     long type = -1;
     kvsim::DeviceOptions options;
     int faultCount = -1;  // a fault from the command line lasts unless limited
@@ -96,6 +121,8 @@ int main(int argc, char **argv) {
             options.serial = static_cast<uint32_t>(number(a, value()));
         } else if (a == "--link") {
             link = value();
+        } else if (a == "--state-file") {
+            stateFile = value();
         } else if (a == "--header") {
             options.header = headerVariant(value());
         } else if (a == "--fault") {
@@ -134,6 +161,7 @@ int main(int argc, char **argv) {
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGUSR1);  // state dump, not a stop
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     try {
@@ -143,9 +171,16 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "kvsim: serving %s (type %ld, serial %u) on %s\n",
                      kvmodels::lookupModel(static_cast<uint32_t>(type)).name, type, options.serial,
                      server.slavePath().c_str());
+        long generation = 0;
+        if (!stateFile.empty()) writeStateFile(*device, stateFile, ++generation);
         int sig = 0;
-        sigwait(&stopSignals, &sig);
+        for (;;) {
+            sigwait(&stopSignals, &sig);
+            if (sig != SIGUSR1) break;
+            if (!stateFile.empty()) writeStateFile(*device, stateFile, ++generation);
+        }
         server.stop();
+        if (!stateFile.empty()) writeStateFile(*device, stateFile, ++generation);
     } catch (const std::exception &e) {
         die(e.what());
     }

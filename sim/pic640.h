@@ -65,6 +65,8 @@ public:
     explicit Pic640(uint32_t typeCode = 18, uint32_t serial = 4711);
 
     void receive(uint8_t byte, Output &out) override;
+    // {"family":640,"type","sensor","settings","eeprom" (words),"commands"}
+    void writeState(std::ostream &out) const override;
 
     // The prompt a freshly powered PIC sends; transports may send it on connect.
     static constexpr const char *kPrompt = "=>";

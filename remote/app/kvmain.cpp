@@ -1,6 +1,7 @@
 #include "kvmain.h"
 
 #include "about_dialog.h"
+#include "accessible_name.h"
 #include "app_config.h"
 #include "camera_browser.h"
 #include "camera_commands.h"
@@ -125,6 +126,9 @@ KVMain::KVMain(wxWindow *parent, wxWindowID id, const wxString &title, const wxP
                           wxTE_MULTILINE | wxTE_READONLY);
     // Tree and log share the height; their small minimum lets a stored window
     // of 200 x 150 keep that size.
+    // Neither control has a label in front of it; name them for screen readers.
+    setAccessibleName(browser_, "Cameras");
+    setAccessibleName(log_, "Log window");
     sizer->Add(browser_, 1, wxEXPAND | wxALL, 5);
     sizer->Add(log_, 1, wxEXPAND | wxALL, 5);
     SetSizer(sizer);
