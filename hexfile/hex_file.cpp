@@ -125,13 +125,15 @@ std::string localDateText() {
 void writeHex(std::ostream &out, const HexImage &image, const std::string &dateText) {
     out << "# Korvelt EEPROM dump\n";
     out << "% Date : " << dateText << '\n';
-    out << format("%% Serial : %04lu %08lu\n", static_cast<unsigned long>(image.typeCode),
-                  static_cast<unsigned long>(image.serial));
-    out << format("%% Checksum : %0lx\n", static_cast<unsigned long>(image.checksum));
-    if (image.lut)
+    if (image.lut) {
+        // A LUT file belongs to no camera: its size is its only header item.
         out << format("%% Type : LUT 1/%u\n", image.size);
-    else
+    } else {
+        out << format("%% Serial : %04lu %08lu\n", static_cast<unsigned long>(image.typeCode),
+                      static_cast<unsigned long>(image.serial));
+        out << format("%% Checksum : %0lx\n", static_cast<unsigned long>(image.checksum));
         out << format("%% EEPROMSize : %d\n", static_cast<int>(image.size));
+    }
     out << '\n';
     for (uint32_t base = 0; base < image.size; base += kEntriesPerLine) {
         out << format("%03x: ", base);

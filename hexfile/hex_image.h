@@ -40,7 +40,7 @@ struct HexImage {
     uint32_t serial = 0;
     uint16_t typeCode = 0;
     uint32_t checksum = 0;
-    bool lut = false;  // written with "% Type : LUT 1/<size>" instead of "EEPROMSize"
+    bool lut = false;  // written with "% Type : LUT 1/<size>" as the only header item
 
     // Allocates `bytes` addresses, all 0xFF with no flags.
     void resize(uint32_t bytes);

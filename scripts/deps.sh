@@ -5,7 +5,7 @@ packages=(
   cmake g++ make pkg-config binutils
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   libwxgtk3.2-dev libgtk-3-dev
-  python3 python3-dev python3-pytest
+  python3 python3-dev python3-pytest python3-scipy
   libusb-1.0-0-dev
   xvfb xauth imagemagick
   dbus dbus-x11 at-spi2-core python3-dogtail python3-pyatspi xdotool

@@ -3,15 +3,11 @@
 // "/WindowPositions/MainWindow" and the expert entry at the root.
 #pragma once
 
-#include <wx/confbase.h>
-
-#include <memory>
+#include "config_store.h"
 
 class wxFrame;
 
 namespace kvremote {
-
-std::unique_ptr<wxConfigBase> openConfig();
 
 // Moves and sizes `frame` to the stored geometry when all four keys exist.
 // True when it did.

@@ -299,6 +299,41 @@ TEST_F(KvsimProcess, LUTFilesGoBothWays) {
     for (const auto &p : {in, out, bad}) std::remove(p.c_str());
 }
 
+// Everything but the "% Date" line, which the day of writing decides.
+std::string withoutDate(const std::string &text) {
+    std::string out;
+    for (const std::string &l : lines(text))
+        if (l.rfind("% Date", 0) != 0) out += l + "\n";
+    return out;
+}
+
+TEST_F(KvsimProcess, SplineLUTsAsHexFilesGoBothWays) {
+    const std::string curve = tempPath("curve.hex"), back = tempPath("back.hex"), nocam = tempPath("nocam.hex"),
+                      small = tempPath("small.hex");
+    // The depth comes from the camera: 1024 entries.
+    Result r = run({"lut", "spline", "0,0", "0.3,0.6", "1,1", "-o", curve});
+    ASSERT_EQ(r.status, 0) << describe(r);
+    std::string text = readFile(curve);
+    EXPECT_NE(text.find("\n% Type : LUT 1/1024\n"), std::string::npos) << text.substr(0, 200);
+    for (const char *target : {"ram", "1"}) {
+        r = run({"lut", "write", target, curve});
+        ASSERT_EQ(r.status, 0) << target << describe(r);
+        r = run({"lut", "read", target, back});
+        ASSERT_EQ(r.status, 0) << target << describe(r);
+        EXPECT_EQ(withoutDate(readFile(back)), withoutDate(text)) << target;
+    }
+    // The camera's depth is 10: the same file comes without a camera with --depth 10.
+    r = kvctl({"lut", "spline", "--depth", "10", "0,0", "0.3,0.6", "1,1", "-o", nocam});
+    ASSERT_EQ(r.status, 0) << describe(r);
+    EXPECT_EQ(withoutDate(readFile(nocam)), withoutDate(text));
+
+    ASSERT_EQ(kvctl({"lut", "spline", "--depth", "8", "-o", small}).status, 0);
+    r = run({"lut", "write", "ram", small});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("holds 256 entries; the LUT has 1024"), std::string::npos) << describe(r);
+    for (const auto &p : {curve, back, nocam, small}) std::remove(p.c_str());
+}
+
 TEST_F(KvsimProcess, PortsListsWhatComioOffers) {
     setenv("COMIO_PORTS", port.c_str(), 1);
     Result r = kvctl({"ports"});
@@ -313,6 +348,47 @@ TEST_F(KvsimProcess, PortsListsWhatComioOffers) {
     r = kvctl({"--simulate", kModel, "ports"});
     ASSERT_EQ(r.status, 0) << describe(r);
     EXPECT_NE(r.out.find(" (simulated)\n"), std::string::npos) << r.out;
+}
+
+TEST(KvctlSpline, DefaultPointsWithoutACamera) {
+    Result r = kvctl({"lut", "spline", "--depth", "8", "-o", "-"});
+    ASSERT_EQ(r.status, 0) << describe(r);
+    ASSERT_EQ(r.out.size(), 256u);
+    EXPECT_EQ(static_cast<uint8_t>(r.out[0]), 0);
+    EXPECT_EQ(static_cast<uint8_t>(r.out[255]), 255);
+}
+
+TEST(KvctlSpline, BadRequestsAreRefusedBeforeAnythingIsWritten) {
+    const std::string out = tempPath("refused.bin");
+    struct Case {
+        std::vector<std::string> args;
+        const char *message;
+    } cases[] = {
+        {{"0,0", "0.5,0.5", "0.4,0.8", "1,1"}, "point 3 (0.4,0.8): x must rise above that of point 2"},
+        {{"0,0", "0.5,1.2", "1,1"}, "point 2 (0.5,1.2): coordinates must lie in 0..1"},
+        {{"0,0", "0.5,nan", "1,1"}, "point 2 (0.5,nan): not a finite number"},
+        {{"0,0", "0.5;0.5", "1,1"}, "point 2 \"0.5;0.5\" is not X,Y"},
+        {{"0.1,0", "1,1"}, "point 1 (0.1,0): the first point must have x = 0"},
+        {{"0,0", "0.9,1"}, "the last point must have x = 1"},
+        {{"0,0"}, "needs 2 to 16 points, got 1"},
+        {{"--depth", "0"}, "--depth must be 1..15"},
+        {{"--set", "x", "0,0", "1,1"}, "either --set NAME or points"},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> args{"lut", "spline"};
+        if (c.args[0] != "--depth") args.insert(args.end(), {"--depth", "8"});
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.end(), {"-o", out});
+        Result r = kvctl(args);
+        EXPECT_NE(r.status, 0) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << describe(r);
+        EXPECT_NE(access(out.c_str(), F_OK), 0) << "a file was written for: " << c.message;
+    }
+    Result r = kvctl({"lut", "spline", "-o", out});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("needs --depth D when no camera is given"), std::string::npos) << describe(r);
+    r = kvctl({"lut", "spline", "--depth", "8"});
+    EXPECT_NE(r.err.find("needs -o FILE"), std::string::npos) << describe(r);
 }
 
 TEST(KvctlSimulate, StoredConfigurationWithProgress) {

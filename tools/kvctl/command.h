@@ -32,6 +32,8 @@ struct Command {
     const char *help;    // one line
     bool needsCamera;
     int (*run)(Session &session, Args args);  // returns an Exit status
+    // With needsCamera false: open the camera all the same when one is given.
+    bool usesCameraIfGiven = false;
 };
 
 // The commands of each group.
@@ -42,6 +44,7 @@ std::span<const Command> eepromCommands();
 std::span<const Command> eepromFileCommands();
 std::span<const Command> configCommands();
 std::span<const Command> lutCommands();
+std::span<const Command> lutSplineCommands();
 std::span<const Command> settingsCommands();
 
 // Every command, in the order the usage text lists them.

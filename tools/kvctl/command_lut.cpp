@@ -1,13 +1,12 @@
-// kvctl lut read|write: LUTs as raw byte files, from or to the live LUT memory
-// ("ram") or a stored slot.
+// kvctl lut read|write: LUTs as raw byte files or LUT hex files, from or to the
+// live LUT memory ("ram") or a stored slot.
 #include "camctl.h"
 #include "command.h"
+#include "lut_files.h"
 #include "progress.h"
 #include "property_values.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace kvctl {
@@ -52,7 +51,7 @@ int lutRead(Session &session, Args args) {
     int which = 0;
     if (int s = readShape(session.camera, &shape); s != kExitOk) return s;
     if (int s = parseTarget(args[0], shape, &which); s != kExitOk) return s;
-    std::vector<unsigned char> lut(static_cast<size_t>(shape.length));
+    std::vector<uint8_t> lut(static_cast<size_t>(shape.length));
     int r;
     {
         ProgressScope progress(session.camera, "reading LUT", shape.length - 1);
@@ -61,14 +60,7 @@ int lutRead(Session &session, Args args) {
     }
     if (r < 0) return reportError("lut read", r);
     // Written only once the whole table has arrived.
-    std::ofstream out(args[1], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(lut.data()), static_cast<std::streamsize>(lut.size()));
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "kvctl: cannot write %s\n", args[1].c_str());
-        return kExitFailed;
-    }
-    return kExitOk;
+    return writeLUTFile(args[1], lut);
 }
 
 int lutWrite(Session &session, Args args) {
@@ -77,17 +69,8 @@ int lutWrite(Session &session, Args args) {
     int which = 0;
     if (int s = readShape(session.camera, &shape); s != kExitOk) return s;
     if (int s = parseTarget(args[0], shape, &which); s != kExitOk) return s;
-    std::ifstream in(args[1], std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "kvctl: cannot read %s\n", args[1].c_str());
-        return kExitFailed;
-    }
-    std::vector<unsigned char> lut((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (lut.size() != static_cast<size_t>(shape.length)) {
-        std::fprintf(stderr, "kvctl: %s holds %zu bytes; this camera's LUT has %d entries\n", args[1].c_str(),
-                     lut.size(), shape.length);
-        return kExitFailed;
-    }
+    std::vector<uint8_t> lut;
+    if (int s = readLUTFile(args[1], static_cast<size_t>(shape.length), lut); s != kExitOk) return s;
     int r;
     {
         ProgressScope progress(session.camera, "writing LUT", which == kLiveLUT ? shape.length : shape.length - 1);
@@ -98,8 +81,9 @@ int lutWrite(Session &session, Args args) {
 }
 
 const Command commands[] = {
-    {"lut read", "SLOT|ram FILE", "save a LUT to a raw byte file", true, lutRead},
-    {"lut write", "SLOT|ram FILE", "send a raw byte file to a LUT", true, lutWrite},
+    {"lut read", "SLOT|ram FILE", "save a LUT to FILE (.hex: LUT hex file, else raw bytes)", true, lutRead},
+    {"lut write", "SLOT|ram FILE", "send FILE (.hex: LUT hex file, else raw bytes) to a LUT", true,
+     lutWrite},
 };
 
 }  // namespace

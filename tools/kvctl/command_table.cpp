@@ -12,6 +12,7 @@ std::vector<const Command *> allCommands() {
         eepromFileCommands(),
         configCommands(),
         lutCommands(),
+        lutSplineCommands(),
         settingsCommands(),
     };
     std::vector<const Command *> all;

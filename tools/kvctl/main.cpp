@@ -108,7 +108,7 @@ int run(int argc, char **argv) {
     Session session;
     session.port = port;
     session.simulated = sim != nullptr;
-    if (cmd->needsCamera) {
+    if (cmd->needsCamera || (cmd->usesCameraIfGiven && !port.empty())) {
         if (port.empty()) return usageError(std::string("\"") + cmd->words + "\" needs a camera: give -p PORT");
         int r = kvOpenCamera(port.c_str(), &session.camera);
         if (r < 0) return reportError("cannot open the camera on " + port, r);

@@ -1,0 +1,68 @@
+#include "lut_files.h"
+
+#include "command.h"
+#include "lut_file.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+namespace kvctl {
+
+int writeLUTFile(const std::string &path, std::span<const uint8_t> lut) {
+    if (path == "-") {
+        size_t n = std::fwrite(lut.data(), 1, lut.size(), stdout);
+        if (n != lut.size() || std::fflush(stdout) != 0) {
+            std::fprintf(stderr, "kvctl: cannot write the LUT to standard output\n");
+            return kExitFailed;
+        }
+        return kExitOk;
+    }
+    bool ok;
+    if (kvhex::isHexFileName(path)) {
+        ok = kvhex::WriteLUTHexFile(path, lut.data(), lut.size()) == 0;
+    } else {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char *>(lut.data()), static_cast<std::streamsize>(lut.size()));
+        out.close();
+        ok = static_cast<bool>(out);
+    }
+    if (!ok) {
+        std::fprintf(stderr, "kvctl: cannot write %s\n", path.c_str());
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+int readLUTFile(const std::string &path, size_t entries, std::vector<uint8_t> &lut) {
+    if (kvhex::isHexFileName(path)) {
+        std::string problem;
+        int rc = kvhex::ReadLUTHexFile(path, entries, lut, [&](const std::string &t) {
+            if (problem.empty()) problem = t;
+        });
+        if (rc == 0) return kExitOk;
+        if (rc == kvhex::kErrOpen)
+            std::fprintf(stderr, "kvctl: cannot read %s\n", path.c_str());
+        else if (rc == kvhex::kErrLutSize)
+            std::fprintf(stderr, "kvctl: %s: %s\n", path.c_str(), problem.c_str());
+        else
+            std::fprintf(stderr, "kvctl: %s is no valid LUT hex file (error %d)%s%s\n", path.c_str(), rc,
+                         problem.empty() ? "" : ": ", problem.c_str());
+        return kExitFailed;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "kvctl: cannot read %s\n", path.c_str());
+        return kExitFailed;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() != entries) {
+        std::fprintf(stderr, "kvctl: %s holds %zu bytes; this camera's LUT has %zu entries\n", path.c_str(),
+                     bytes.size(), entries);
+        return kExitFailed;
+    }
+    lut = std::move(bytes);
+    return kExitOk;
+}
+
+}  // namespace kvctl
