@@ -21,6 +21,12 @@ bool exists(const std::string &path) {
     return stat(path.c_str(), &st) == 0;
 }
 
+// Every listed name must open as a port: folders, plain files and sockets never do.
+bool isCharDevice(const std::string &path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
 // The 8250 driver registers ttyS0..ttyS31 whether or not a UART sits behind
 // them; only ports whose UART type is known are real.
 bool isRealUart(const std::string &dev) {
@@ -64,7 +70,7 @@ std::vector<std::string> envPorts(const std::vector<std::string> &already) {
         bool known = false;
         for (const auto &p : already) known = known || p == path;
         for (const auto &p : ports) known = known || p == path;
-        if (!path.empty() && !known && exists(path)) ports.push_back(path);
+        if (!path.empty() && !known && isCharDevice(path)) ports.push_back(path);
         start = end + 1;
     }
     return ports;

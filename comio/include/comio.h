@@ -1,8 +1,11 @@
 /* comio: the serial-port layer the camera libraries talk through.
  *
  * A port is opened by its path (any tty device, pseudo-terminals included) and set to
- * raw 8N1 without flow control. Handles are small non-negative integers; -1 means
- * failure. Every call is safe with a bad handle: it fails, it never crashes. */
+ * raw 8N1 without flow control. Handles are positive integers that are never handed
+ * out twice; -1 means failure. Every call is safe with a bad handle (never opened,
+ * closed, or closed by another thread meanwhile): it fails, it never touches another
+ * port and never crashes. Closing a handle ends a read or write that another thread
+ * has in progress on it with a failure. */
 #ifndef COMIO_H
 #define COMIO_H
 
@@ -13,8 +16,10 @@ extern "C" {
 #define COMIO_API __attribute__((visibility("default")))
 
 /* Opens the port named `port` (a path such as /dev/ttyUSB0 or /dev/pts/3).
- * Takes an exclusive lock on the device: a port that is already open, in this
- * process or another, is busy. Baud rate 9600 unless COMIO_BAUD names another.
+ * While open, the tty is in exclusive mode (TIOCEXCL), so no other program can
+ * open it (a process with CAP_SYS_ADMIN can), and it carries an flock that makes
+ * every other OpenCom of it busy, privileged or not. Baud rate 9600 unless
+ * COMIO_BAUD names another.
  * Returns a handle, or -1 when the port is missing, busy or not a tty. */
 COMIO_API int OpenCom(const char *port);
 
@@ -30,7 +35,7 @@ COMIO_API int WriteCom(int handle, const void *buf, int len);
  * a negative value on an I/O error or a vanished device. */
 COMIO_API int ReadComWait(int handle, void *buf, int len, int timeout_ms);
 
-/* The serial ports of this machine, sorted, followed by every existing path
+/* The serial ports of this machine, sorted, followed by every character device
  * named in COMIO_PORTS (colon-separated). Owned by the library, ended by a null
  * pointer, valid until the next call. */
 COMIO_API char **ComPortList(void);

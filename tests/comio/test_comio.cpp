@@ -6,8 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <thread>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -175,4 +181,124 @@ TEST(ComioDeadline, CountsDownAndRoundsUp) {
     EXPECT_TRUE(d.expired(t0 + Ms(100)));
     EXPECT_FALSE(d.expired(t0 + Ms(99)));
     EXPECT_EQ(comio::Deadline(-5, t0).remainingMs(t0), 0) << "negative timeouts do not wait";
+}
+
+namespace {
+
+// Opens `path` outside comio (as a terminal program would) and reports whether the
+// tty is in exclusive mode.
+int exclusiveFlag(const std::string &path) {
+    int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == EBUSY ? 1 : -1;
+    int excl = -1;
+    if (ioctl(fd, TIOCGEXCL, &excl) != 0) excl = -1;
+    close(fd);
+    return excl;
+}
+
+}  // namespace
+
+TEST(ComioHandles, StaleHandleNeverReachesTheNextPort) {
+    PtyPair first, second;
+    int stale = OpenCom(first.slavePath().c_str());
+    ASSERT_GE(stale, 0);
+    ASSERT_NE(CloseCom(stale), 0);
+    // The next open may get the same descriptor from the kernel; the handle must differ.
+    int h = OpenCom(second.slavePath().c_str());
+    ASSERT_GE(h, 0);
+    EXPECT_NE(h, stale);
+
+    unsigned char b = 0x5A;
+    EXPECT_LT(WriteCom(stale, &b, 1), 0);
+    EXPECT_EQ(second.receive(1, 50), std::vector<unsigned char>{}) << "a stale write reached the new port";
+    second.send({0x33});
+    EXPECT_LT(ReadComWait(stale, &b, 1, 50), 0);
+    int out = 9;
+    EXPECT_EQ(QueryCom(stale, &out), 0);
+    EXPECT_EQ(CloseCom(stale), 0) << "a stale close must not close the new port";
+
+    // The new port is untouched: its byte is still there and it still writes.
+    EXPECT_EQ(ReadComWait(h, &b, 1, 1000), 1);
+    EXPECT_EQ(b, 0x33);
+    b = 0x44;
+    EXPECT_EQ(WriteCom(h, &b, 1), 1);
+    EXPECT_EQ(second.receive(1, 1000), std::vector<unsigned char>{0x44});
+    EXPECT_NE(CloseCom(h), 0);
+}
+
+TEST(ComioHandles, HandlesOfManyOpensAreAllDistinct) {
+    PtyPair pty;
+    std::vector<int> seen;
+    for (int i = 0; i < 300; ++i) {
+        int h = OpenCom(pty.slavePath().c_str());
+        ASSERT_GE(h, 0);
+        for (int old : seen) ASSERT_NE(h, old) << "handle reused after " << i << " opens";
+        seen.push_back(h);
+        ASSERT_NE(CloseCom(h), 0);
+    }
+}
+
+TEST(ComioHandles, CloseWakesAndFailsAWaitInProgress) {
+    PtyPair pty, next;
+    int h = OpenCom(pty.slavePath().c_str());
+    ASSERT_GE(h, 0);
+    std::atomic<int> result{1000};
+    auto start = std::chrono::steady_clock::now();
+    std::thread reader([&] {
+        unsigned char b = 0;
+        result = ReadComWait(h, &b, 1, 10000);
+    });
+    // Let the reader reach its wait; the close must end it whenever it comes.
+    std::this_thread::sleep_for(Ms(50));
+    ASSERT_NE(CloseCom(h), 0);
+    // A port opened right after the close gets a byte that the old wait must not take.
+    int h2 = OpenCom(next.slavePath().c_str());
+    ASSERT_GE(h2, 0);
+    next.send({0x77});
+    reader.join();
+    EXPECT_LT(result.load(), 0) << "a wait on a closed handle must fail";
+    EXPECT_LT(elapsedMs(start), 5000) << "the close did not end the wait";
+    unsigned char b = 0;
+    EXPECT_EQ(ReadComWait(h2, &b, 1, 1000), 1);
+    EXPECT_EQ(b, 0x77);
+    CloseCom(h2);
+}
+
+TEST(ComioLocking, OpenPortIsExclusiveForEveryProgramUntilClosed) {
+    PtyPair pty;
+    // A second holder of the line (as the simulator keeps one) sees the flag cleared on close.
+    int keeper = open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(keeper, 0);
+    int h = OpenCom(pty.slavePath().c_str());
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(exclusiveFlag(pty.slavePath()), 1) << "another program could open the port while comio holds it";
+    EXPECT_EQ(OpenCom(pty.slavePath().c_str()), -1);
+    ASSERT_NE(CloseCom(h), 0);
+    EXPECT_EQ(exclusiveFlag(pty.slavePath()), 0) << "exclusive mode outlived the close";
+    close(keeper);
+}
+
+TEST(ComioPortList, ListsOnlyCharacterDevicesFromTheEnvironment) {
+    PtyPair a;
+    char dir[] = "/tmp/comio-portlist-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string folder = dir, file = folder + "/notaport.txt";
+    FILE *f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("text\n", f);
+    std::fclose(f);
+    std::string env = folder + ":" + file + ":" + a.slavePath();
+    setenv("COMIO_PORTS", env.c_str(), 1);
+    char **list = ComPortList();
+    unsetenv("COMIO_PORTS");
+    std::vector<std::string> names;
+    for (char **p = list; *p != nullptr; ++p) names.emplace_back(*p);
+    std::remove(file.c_str());
+    rmdir(dir);
+    for (const auto &n : names) {
+        EXPECT_NE(n, folder) << "a folder is no port";
+        EXPECT_NE(n, file) << "a text file is no port";
+    }
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.back(), a.slavePath());
 }

@@ -6,10 +6,12 @@
 #include "context.h"
 
 #include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -213,13 +215,26 @@ private:
     std::atomic<int> trigger_{-1};
 };
 
+// Bytes waiting in the input queue of the terminal at `ttyPath`, asked through
+// any descriptor this process holds on it (the server keeps one); -1 if none.
+int inputQueued(const std::string &ttyPath) {
+    for (int fd = 0; fd < 1024; ++fd) {
+        char target[256];
+        ssize_t len = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+        if (len <= 0) continue;
+        target[len] = '\0';
+        int n = 0;
+        if (ttyPath == target && ioctl(fd, FIONREAD, &n) == 0) return n;
+    }
+    return -1;
+}
+
 // Waits until the whole burst waits in the host's input queue. The terminal
 // hands bytes on to the reading side after the server's write has returned,
 // so the server having sent it is not enough.
-bool burstQueued(void *h) {
+bool burstQueued(const kvsim::PtyServer &server) {
     for (int i = 0; i < 400; ++i) {
-        int n = 0;
-        if (ioctl(camctl::context(h)->port, FIONREAD, &n) == 0 && n >= static_cast<int>(sizeof NoisyCamera::kBurst))
+        if (inputQueued(server.slavePath()) >= static_cast<int>(sizeof NoisyCamera::kBurst))
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -236,11 +251,11 @@ TEST(ProtocolNoise, NoiseBetweenExchangesIsNotTakenForAReply) {
     cam.setReg(13, 0x34);
     noisy.armAfter(0x0C);  // the read of register 12
     EXPECT_EQ(kvReadReg(h, 12), 0x12);
-    ASSERT_TRUE(burstQueued(h));
+    ASSERT_TRUE(burstQueued(server));
     EXPECT_EQ(kvReadReg(h, 13), 0x34);
     noisy.armAfter(0xC5);  // the high nibble of 0x56
     EXPECT_EQ(kvWriteReg(h, 12, 0x56), 0);
-    ASSERT_TRUE(burstQueued(h));
+    ASSERT_TRUE(burstQueued(server));
     EXPECT_EQ(kvWriteReg(h, 13, 0x78), 0);
     EXPECT_EQ(cam.reg(13), 0x78);
     EXPECT_EQ(kvCloseCamera(h), 0);

@@ -1,0 +1,79 @@
+#include "io_wait.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace comio {
+
+WakeLine::WakeLine() : fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+WakeLine::~WakeLine() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void WakeLine::raise() {
+    uint64_t one = 1;
+    ssize_t n = ::write(fd_, &one, sizeof one);
+    (void)n;
+}
+
+WaitResult waitFor(int fd, short events, const WakeLine &wake, const Deadline &deadline) {
+    for (;;) {
+        pollfd pfd[2] = {{fd, events, 0}, {wake.fd(), POLLIN, 0}};
+        int r = poll(pfd, 2, deadline.remainingMs());
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return WaitResult::Failed;
+        if (pfd[1].revents != 0) return WaitResult::Woken;
+        if (r == 0) return WaitResult::TimedOut;
+        if ((pfd[0].revents & events) != 0) return WaitResult::Ready;
+        if ((pfd[0].revents & POLLNVAL) != 0) return WaitResult::Failed;
+        return WaitResult::HungUp;
+    }
+}
+
+int readWithin(int fd, unsigned char *buf, int len, const WakeLine &wake, const Deadline &deadline) {
+    int got = 0;
+    while (got < len) {
+        WaitResult w = waitFor(fd, POLLIN, wake, deadline);
+        if (w == WaitResult::TimedOut) break;
+        if (w == WaitResult::Woken || w == WaitResult::Failed) return -1;
+        // Ready, or a hang-up that may still leave bytes to read.
+        ssize_t n = ::read(fd, buf + got, static_cast<size_t>(len - got));
+        if (n > 0) {
+            got += static_cast<int>(n);
+            continue;
+        }
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        // EIO, end of stream, or a hang-up with nothing left: the other side of
+        // the line is gone (a removed adapter, a closed pseudo-terminal master,
+        // a server that went away). Report it rather than wait for bytes that cannot come.
+        return got > 0 ? got : -1;
+    }
+    return got;
+}
+
+int writeWithin(int fd, const unsigned char *buf, int len, const WakeLine &wake, const Deadline &deadline,
+                bool socket) {
+    int sent = 0;
+    while (sent < len) {
+        // A socket whose peer has gone must fail the write, not raise SIGPIPE in the caller's process.
+        ssize_t n = socket ? ::send(fd, buf + sent, static_cast<size_t>(len - sent), MSG_NOSIGNAL)
+                           : ::write(fd, buf + sent, static_cast<size_t>(len - sent));
+        if (n > 0) {
+            sent += static_cast<int>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) return sent > 0 ? sent : -1;
+        WaitResult w = waitFor(fd, POLLOUT, wake, deadline);
+        if (w == WaitResult::TimedOut) return sent;
+        if (w != WaitResult::Ready) return sent > 0 ? sent : -1;
+    }
+    return sent;
+}
+
+}  // namespace comio
