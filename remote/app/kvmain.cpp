@@ -3,6 +3,8 @@
 #include "about_dialog.h"
 #include "accessible_name.h"
 #include "app_config.h"
+#include "calibration_dialog.h"
+#include "register_dialog.h"
 #include "camera_browser.h"
 #include "camera_commands.h"
 #include "eeprom_flows.h"
@@ -173,12 +175,9 @@ void KVMain::enableToolsMenu(bool on) {
 }
 
 void KVMain::enableCameraCommands(bool on) {
-    // The register and calibration dialogs are not part of this build yet, so
-    // their commands stay disabled whatever the camera allows.
-    constexpr bool kDialogsBuilt = false;
     if (GetMenuBar() == nullptr) return;
-    GetMenuBar()->Enable(ID_REGISTERS, on && kDialogsBuilt);
-    GetMenuBar()->Enable(ID_CALIBRATION, on && kDialogsBuilt);
+    GetMenuBar()->Enable(ID_REGISTERS, on);
+    GetMenuBar()->Enable(ID_CALIBRATION, on);
 }
 
 void KVMain::setStatus(const std::string &text) { SetStatusText(wxString::FromUTF8(text), 0); }
@@ -229,6 +228,27 @@ void KVMain::recoverEeprom() {
     recoveryCommand(*cam, expert_, *prompt_, *this);
 }
 
+RegisterDialog *KVMain::showRegisters() {
+    auto *dlg = new RegisterDialog(this);
+    dlg->Show();
+    return dlg;
+}
+
+void KVMain::showCalibration() {
+    // Cameras without reference voltages (the 640 family among them) get no
+    // dialog, so no DAC word can reach them from here.
+    KVCam *cam = activeCamera();
+    if (cam == nullptr || !cam->hasFlag(kCamCalibration)) {
+        unsupportedFeature("calibration");
+        return;
+    }
+    CalibrationDialog dlg(*this);
+    dlg.Centre();
+    calibration_ = &dlg;
+    dlg.ShowModal();
+    calibration_ = nullptr;
+}
+
 void KVMain::showAbout() {
     AboutDialog dlg(this);
     dlg.Centre();
@@ -237,14 +257,8 @@ void KVMain::showAbout() {
 
 void KVMain::onMenu(wxCommandEvent &event) {
     switch (event.GetId()) {
-    case ID_REGISTERS:
-        // The register dialog is not built yet; its command stays disabled.
-        break;
-    case ID_CALIBRATION:
-        // The calibration dialog is not built yet; only the refusal exists.
-        if (activeCamera() == nullptr || !activeCamera()->hasFlag(kCamCalibration))
-            unsupportedFeature("calibration");
-        break;
+    case ID_REGISTERS: showRegisters(); break;
+    case ID_CALIBRATION: showCalibration(); break;
     case ID_DUMP_EEPROM: dumpEeprom(false); break;
     case ID_DUMP_SETTINGS: dumpEeprom(true); break;
     case ID_EEPROM_RECOVERY: recoverEeprom(); break;

@@ -16,8 +16,10 @@ class wxProgressDialog;
 
 namespace kvremote {
 
+class CalibrationDialog;
 class CameraBrowser;
 class KVCam;
+class RegisterDialog;
 
 // Menu and window ids.
 enum : int {
@@ -71,6 +73,13 @@ public:
     void dumpEeprom(bool settingsOnly);
     void recoverEeprom();
     void showAbout();
+    // The modeless register dialog (a new one each time).
+    RegisterDialog *showRegisters();
+    // The modal calibration dialog, or the unsupported-feature message for a
+    // camera without reference voltages.
+    void showCalibration();
+    // The calibration dialog while it is shown, else null.
+    CalibrationDialog *calibrationDialog() const { return calibration_; }
 
 private:
     void checkLibraryVersion();
@@ -83,6 +92,7 @@ private:
     std::unique_ptr<wxHtmlHelpController> help_;
     std::unique_ptr<Prompt> prompt_;
     wxProgressDialog *progress_ = nullptr;
+    CalibrationDialog *calibration_ = nullptr;
     std::string lastHelp_;
     bool expert_ = false;
     bool refused_ = false;

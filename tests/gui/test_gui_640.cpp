@@ -54,6 +54,30 @@ TEST_F(GuiTest, ResetQuestionForType18AskedOnce) {
     }
 }
 
+TEST_F(GuiTest, CalibrationIsRefusedWithoutReferenceVoltages) {
+    kvsim::Pic640 pic(18, 1500);
+    kvsim::PtyServer server(pic);
+    startFrame(server.slavePath());
+    prompt->answers = {false};
+    CameraBrowser &tree = *frame->browser();
+    wxTreeItemId item = tree.findPort(server.slavePath());
+    ASSERT_TRUE(item.IsOk());
+    tree.SelectItem(item);
+    KVCam *cam = tree.open(item);
+    ASSERT_NE(cam, nullptr) << logText();
+    EXPECT_FALSE(cam->hasFlag(kCamCalibration));
+    prompt->shown.clear();
+    size_t commandsBefore = pic.commandLog().size();
+
+    wxCommandEvent menu(wxEVT_MENU, ID_CALIBRATION);
+    frame->GetEventHandler()->ProcessEvent(menu);
+    ASSERT_EQ(prompt->shown.size(), 1u);
+    EXPECT_EQ(prompt->shown[0].title, "Unsupported feature");
+    EXPECT_NE(prompt->shown[0].text.find("calibration"), std::string::npos) << prompt->shown[0].text;
+    EXPECT_EQ(frame->calibrationDialog(), nullptr);
+    EXPECT_EQ(pic.commandLog().size(), commandsBefore) << "the refusal sent " << pic.commandLog().back();
+}
+
 int main(int argc, char **argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new kvtest::WxEnvironment);
