@@ -1,13 +1,14 @@
 // The public calls: a port name picks the port kind, a handle picks the open port.
 #include "comio.h"
 #include "handle_table.h"
+#include "socket_port.h"
 #include "tty_port.h"
 
 extern "C" {
 
 int OpenCom(const char *port) {
     if (port == nullptr || *port == '\0') return -1;
-    auto opened = comio::openTty(port);
+    auto opened = comio::isSocketName(port) ? comio::openSocket(port) : comio::openTty(port);
     if (!opened) return -1;
     return comio::handles().add(std::move(opened));
 }

@@ -10,6 +10,7 @@
 #include "device_factory.h"
 #include "model_table.h"
 #include "pty_server.h"
+#include "tcp_server.h"
 
 #include <cerrno>
 #include <csignal>
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -31,9 +33,11 @@ void usage(FILE *to) {
                  "             [--header current|legacy|bad-check|blank|zero-clock|size4096]\n"
                  "             [--fault silent|nak|garbage|status-serial|status-register|status-clear]\n"
                  "             [--fault-count N] [--fault-after N] [--eeprom-stuck-busy] [--delay-us N]\n"
-                 "             [--state-file PATH]\n"
+                 "             [--state-file PATH] [--tcp PORT]\n"
                  "Serves a simulated camera on a pseudo-terminal and prints its path on the\n"
-                 "first line; runs until SIGTERM or SIGINT. Header, fault and delay options\n"
+                 "first line; runs until SIGTERM or SIGINT. --tcp PORT serves it instead as a\n"
+                 "network serial server on 127.0.0.1:PORT (0 picks a free port) and prints\n"
+                 "socket://127.0.0.1:PORT. Header, fault and delay options\n"
                  "apply to 1024-family models. --state-file PATH: the camera's state as JSON,\n"
                  "written at start, on SIGUSR1 and at exit.\n"
                  "Models:\n");
@@ -104,6 +108,7 @@ int main(int argc, char **argv) {
     long type = -1;
     kvsim::DeviceOptions options;
     int faultCount = -1;  // a fault from the command line lasts unless limited
+    long tcpPort = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&]() -> const char * {
@@ -121,6 +126,9 @@ int main(int argc, char **argv) {
             options.serial = static_cast<uint32_t>(number(a, value()));
         } else if (a == "--link") {
             link = value();
+        } else if (a == "--tcp") {
+            tcpPort = number(a, value());
+            if (tcpPort < 0 || tcpPort > 65535) die("--tcp needs a port number from 0 to 65535");
         } else if (a == "--state-file") {
             stateFile = value();
         } else if (a == "--header") {
@@ -165,12 +173,20 @@ int main(int argc, char **argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     try {
-        kvsim::PtyServer server(*device, link);
-        std::printf("%s\n", server.portPath().c_str());
+        std::unique_ptr<kvsim::PtyServer> pty;
+        std::unique_ptr<kvsim::TcpServer> tcp;
+        std::string where;
+        if (tcpPort >= 0) {
+            tcp = std::make_unique<kvsim::TcpServer>(*device, static_cast<int>(tcpPort));
+            where = "socket://127.0.0.1:" + std::to_string(tcp->port());
+        } else {
+            pty = std::make_unique<kvsim::PtyServer>(*device, link);
+            where = pty->slavePath();
+        }
+        std::printf("%s\n", pty ? pty->portPath().c_str() : where.c_str());
         std::fflush(stdout);
         std::fprintf(stderr, "kvsim: serving %s (type %ld, serial %u) on %s\n",
-                     kvmodels::lookupModel(static_cast<uint32_t>(type)).name, type, options.serial,
-                     server.slavePath().c_str());
+                     kvmodels::lookupModel(static_cast<uint32_t>(type)).name, type, options.serial, where.c_str());
         long generation = 0;
         if (!stateFile.empty()) writeStateFile(*device, stateFile, ++generation);
         int sig = 0;
@@ -179,7 +195,8 @@ int main(int argc, char **argv) {
             if (sig != SIGUSR1) break;
             if (!stateFile.empty()) writeStateFile(*device, stateFile, ++generation);
         }
-        server.stop();
+        if (pty) pty->stop();
+        if (tcp) tcp->stop();
         if (!stateFile.empty()) writeStateFile(*device, stateFile, ++generation);
     } catch (const std::exception &e) {
         die(e.what());

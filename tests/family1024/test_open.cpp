@@ -4,6 +4,7 @@
 
 #include "comio.h"
 #include "context.h"
+#include "tcp_server.h"
 
 #include <algorithm>
 #include <chrono>
@@ -256,3 +257,23 @@ TEST(Reset, AResetThatFailsAfterTheCameraReloadedForgetsTheCache) {
 }
 
 }  // namespace
+
+// The register protocol through a network serial server instead of a tty.
+TEST(OpenOverNetwork, ASocketPortCarriesTheWholeProtocol) {
+    kvsim::Camera1024 camera(10);
+    kvsim::TcpServer server(camera, 0);
+    const std::string name = "socket://127.0.0.1:" + std::to_string(server.port());
+    void *h = nullptr;
+    ASSERT_EQ(kvOpenCamera(name.c_str(), &h), 0) << name;
+    camera.setReg(12, 0x5C);
+    EXPECT_EQ(kvReadReg(h, 12), 0x5C);
+    EXPECT_EQ(kvWriteReg(h, 13, 0xA7), 0);
+    EXPECT_EQ(camera.reg(13), 0xA7);
+    EXPECT_EQ(kvReadEeprom(h, 0x10), camera.eeprom(0x10));
+    EXPECT_EQ(kvCloseCamera(h), 0);
+    // A camera whose server went away fails instead of hanging.
+    ASSERT_EQ(kvOpenCamera(name.c_str(), &h), 0);
+    server.stop();
+    EXPECT_LT(kvReadReg(h, 14), 0);
+    EXPECT_EQ(kvCloseCamera(h), 0);
+}

@@ -150,7 +150,7 @@ constexpr const char *kModel = "QS-D1024-80-CL-8";  // 8 bit, two LUT slots of 1
 class KvsimProcess : public ::testing::Test {
 protected:
     void SetUp() override {
-        sim_ = std::make_unique<Child>(KVSIM_PATH, std::vector<std::string>{"--model", kModel});
+        sim_ = std::make_unique<Child>(KVSIM_PATH, simArgs());
         port = sim_->readLine(10000);
         ASSERT_FALSE(port.empty()) << "kvsim printed no port";
     }
@@ -162,10 +162,17 @@ protected:
         args.insert(args.begin(), {"-p", port});
         return kvctl(args);
     }
+    virtual std::vector<std::string> simArgs() const { return {"--model", kModel}; }
     std::string port;
 
 private:
     std::unique_ptr<Child> sim_;
+};
+
+// The same camera behind a network serial server on the loopback interface.
+class KvsimTcpProcess : public KvsimProcess {
+protected:
+    std::vector<std::string> simArgs() const override { return {"--model", kModel, "--tcp", "0"}; }
 };
 
 // The rows `settings save` must carry: every visible row with a setter.
@@ -241,6 +248,16 @@ TEST_F(KvsimProcess, InfoListsTheVisibleRowsRightAligned) {
         EXPECT_EQ(got[i].substr(0, head.size()), head);
     }
     EXPECT_NE(r.out.find("            CameraClass: QS_Devoduz1\n"), std::string::npos) << r.out;
+}
+
+TEST_F(KvsimTcpProcess, ACameraBehindANetworkSerialServerWorksLikeOneOnATty) {
+    ASSERT_EQ(port.rfind("socket://127.0.0.1:", 0), 0u) << port;
+    Result r = run({"info"});
+    ASSERT_EQ(r.status, 0) << describe(r);
+    EXPECT_NE(r.out.find("            CameraClass: QS_Devoduz1\n"), std::string::npos) << r.out;
+    ASSERT_EQ(run({"set", "LinePause=21"}).status, 0);
+    r = run({"get", "LinePause"});
+    EXPECT_EQ(r.out, "LinePause = 21\n") << describe(r);
 }
 
 TEST_F(KvsimProcess, ErrorsAreReportedWithTheLibrarysMessage) {
