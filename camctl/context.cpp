@@ -1,8 +1,11 @@
 #include "context.h"
 
+#include "reply_wait.h"
+
 namespace camctl {
 
-CameraContext::CameraContext(int portHandle) : port(portHandle), feedback(defaultFeedback) {}
+CameraContext::CameraContext(int portHandle)
+    : port(portHandle), feedback(defaultFeedback), timeoutScale(timeoutScaleFromEnvironment()) {}
 
 int defaultFeedback(int) { return 0; }
 

@@ -40,6 +40,7 @@ struct CameraContext {
     int numLUTs = 0;
     int maxBitDepth = 0;
     int configBase = 0;               // EEPROM address of the saved register banks
+    double timeoutScale;              // stretches the reply waits (reply_wait.h), read at open
 };
 
 inline CameraContext *context(void *handle) { return static_cast<CameraContext *>(handle); }

@@ -4,6 +4,7 @@
 //   1000dddd low nibble           -> acknowledgement
 //   1100dddd high nibble, applied -> acknowledgement
 #include "registers.h"
+#include "reply_wait.h"
 
 #include "comio.h"
 
@@ -33,9 +34,10 @@ void dropStaleReplies(int port) {
 }
 
 // Awaits the single reply byte: 0 and *out, -1018 when none came in time, -1023
-// when the port failed.
-int awaitReply(int port, uint8_t *out) {
-    int n = ReadComWait(port, out, 1, kReplyTimeoutMs);
+// when the port failed. The wait is 100 ms, stretched by the camera's time-out
+// scale.
+int awaitReply(const CameraContext &ctx, uint8_t *out) {
+    int n = ReadComWait(ctx.port, out, 1, camctl::scaledWaitMs(kReplyTimeoutMs, ctx.timeoutScale));
     if (n == 1) return 0;
     return n == 0 ? KV_ERR_TIMEOUT : KV_ERR_COMM;
 }
@@ -62,7 +64,7 @@ int readAttempt(CameraContext &ctx, int reg) {
     const uint8_t cmd = static_cast<uint8_t>(reg & 0x3F);
     if (WriteCom(ctx.port, &cmd, 1) != 1) return KV_ERR_TIMEOUT;
     uint8_t value = 0;
-    if (int r = awaitReply(ctx.port, &value); r < 0) return r;
+    if (int r = awaitReply(ctx, &value); r < 0) return r;
     store(ctx, reg, value);
     return value;
 }
@@ -97,12 +99,13 @@ int judgeStatusReply(void *handle) {
 
 // Sends one byte of a write and judges its acknowledgement.
 int writeExchange(void *handle, uint8_t byte, bool last) {
-    const int port = context(handle)->port;
+    const CameraContext &ctx = *context(handle);
+    const int port = ctx.port;
     dropStaleReplies(port);
     int sent = WriteCom(port, &byte, 1);
     if (sent != 1) return (last && sent == 0) ? KV_ERR_TIMEOUT : KV_ERR_COMM;
     uint8_t reply = 0;
-    if (int r = awaitReply(port, &reply); r < 0) return r;
+    if (int r = awaitReply(ctx, &reply); r < 0) return r;
     switch (reply) {
     case kAck: return 0;
     case kNak: return KV_ERR_NAK;

@@ -55,6 +55,7 @@ int kvOpenCamera(const char *port, void **handle) {
         CloseCom(com);
         return KV_ERR_NO_MEMORY;
     }
+    pic::setTimeoutScale(ctx->timeoutScale);
     pic::drain(com);
     int r = readHeader(*ctx);
     if (r < 0) {

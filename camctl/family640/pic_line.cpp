@@ -2,6 +2,7 @@
 
 #include "camctl.h"
 #include "comio.h"
+#include "reply_wait.h"
 
 #include <algorithm>
 #include <array>
@@ -24,23 +25,35 @@ struct CarryOver {
 };
 CarryOver carry;
 
+// The time-out scale of the camera opened last; like the carry-over, one value
+// for the whole library.
+double replyScale = 1.0;
+
 }  // namespace
 
 void clearCarryOver() { carry.count = 0; }
 
-int readRaw(int port, char *buffer, int count) {
+void setTimeoutScale(double scale) { replyScale = scale; }
+
+// readRaw with the rest awaited up to waitMs.
+static int readRawWithin(int port, char *buffer, int count, int waitMs) {
     if (count <= 0) return 0;
     int taken = static_cast<int>(std::min(carry.count, static_cast<size_t>(count)));
     std::memcpy(buffer, carry.bytes.data(), static_cast<size_t>(taken));
     std::memmove(carry.bytes.data(), carry.bytes.data() + taken, carry.count - static_cast<size_t>(taken));
     carry.count -= static_cast<size_t>(taken);
     if (taken == count) return taken;
-    int r = ReadComWait(port, buffer + taken, count - taken, kRawTimeoutMs);
+    int r = ReadComWait(port, buffer + taken, count - taken, waitMs);
     if (r < 0) return taken > 0 ? taken : r;
     return taken + r;
 }
 
-int readLine(int port, char *buffer, size_t size) {
+int readRaw(int port, char *buffer, int count) {
+    return readRawWithin(port, buffer, count, scaledWaitMs(kRawTimeoutMs, replyScale));
+}
+
+// One line as readLine reads it, with each byte awaited up to waitMs.
+static int readLineWithin(int port, char *buffer, size_t size, int waitMs) {
     if (size == 0) return KV_ERR_BAD_ARGUMENT;
     size_t stored = 0;
     // Carry-over first; a CR inside it ends the line and the rest stays carried.
@@ -58,7 +71,7 @@ int readLine(int port, char *buffer, size_t size) {
     carry.count -= used;
     while (!ended && stored + 1 < size) {
         char c = 0;
-        if (ReadComWait(port, &c, 1, kLineTimeoutMs) <= 0) {
+        if (ReadComWait(port, &c, 1, waitMs) <= 0) {
             buffer[stored] = '\0';
             return KV_ERR_TIMEOUT;
         }
@@ -69,9 +82,15 @@ int readLine(int port, char *buffer, size_t size) {
     return 1;
 }
 
+int readLine(int port, char *buffer, size_t size) {
+    return readLineWithin(port, buffer, size, scaledWaitMs(kLineTimeoutMs, replyScale));
+}
+
 int drain(int port) {
     std::array<char, kDrainLine> line{};
-    while (readLine(port, line.data(), line.size()) > 0) {
+    // A byte time-out of silence ends the drain. It is not stretched: it awaits
+    // no reply, and stretching it would lengthen every open and every error.
+    while (readLineWithin(port, line.data(), line.size(), kLineTimeoutMs) > 0) {
     }
     return 0;
 }
@@ -85,7 +104,11 @@ int writeLine(int port, const char *text) {
 int sync(int port) {
     for (int attempt = 0; attempt < kSyncAttempts; ++attempt) {
         std::array<char, 2> prompt{};
-        if (readRaw(port, prompt.data(), 2) == 2 && prompt[0] == '=' && prompt[1] == '>') break;
+        // The first look finds no prompt whenever a drain took it (after an
+        // open, a reset or an error), so it keeps the unstretched wait; the
+        // later ones await the prompt the bare CR asked for.
+        const int waitMs = attempt == 0 ? kRawTimeoutMs : scaledWaitMs(kRawTimeoutMs, replyScale);
+        if (readRawWithin(port, prompt.data(), 2, waitMs) == 2 && prompt[0] == '=' && prompt[1] == '>') break;
         drain(port);
         // A bare CR makes a ready PIC answer with an empty line and a new prompt.
         WriteCom(port, "\r", 1);

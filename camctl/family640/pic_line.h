@@ -7,7 +7,8 @@
 
 namespace camctl::pic {
 
-// Carry-over bytes first, then one read of the rest with a 200 ms time-out.
+// Carry-over bytes first, then one read of the rest with a 200 ms time-out
+// (reply waits are stretched by the time-out scale, see setTimeoutScale).
 // The number of bytes delivered, or the negative comio result.
 int readRaw(int port, char *buffer, int count);
 
@@ -22,6 +23,10 @@ int drain(int port);
 // Waits for the prompt, resynchronising with a bare CR up to 5 times. A failed
 // sync is not reported: the echo check that follows catches it. Always 0.
 int sync(int port);
+
+// Sets the factor that stretches the reply waits of readRaw and readLine (1:
+// 200 ms and 50 ms); the open of a camera sets it from that camera's context.
+void setTimeoutScale(double scale);
 
 // Empties the carry-over (tests and the sync use it).
 void clearCarryOver();

@@ -1,6 +1,7 @@
 // The library frame: messages, version, feedback.
 #include "camctl.h"
 #include "context.h"
+#include "reply_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -78,4 +79,22 @@ TEST(Jiffy, IsTheContextClockPeriod) {
     camctl::CameraContext ctx(3);
     ctx.clockPeriod = 2.5e-8f;
     EXPECT_FLOAT_EQ(kvGetJiffy(&ctx), 2.5e-8f);
+}
+
+TEST(ReplyWaits, TheTimeoutScaleStretchesOnlyWithANumberOfAtLeastOne) {
+    struct Case {
+        const char *text;  // null: the variable is unset
+        double scale;
+    } cases[] = {
+        {nullptr, 1.0}, {"", 1.0},      {"1", 1.0},      {"20", 20.0},     {"2.5", 2.5},    {" 3", 3.0},
+        {"4 ", 4.0},    {"0.5", 1.0},   {"0", 1.0},      {"-5", 1.0},      {"ten", 1.0},    {"3x", 1.0},
+        {"nan", 1.0},   {"inf", 1.0},   {"1e9", 1000.0}, {"1000", 1000.0},
+    };
+    for (const auto &c : cases) {
+        EXPECT_DOUBLE_EQ(camctl::parseTimeoutScale(c.text), c.scale) << (c.text ? c.text : "(unset)");
+    }
+    EXPECT_EQ(camctl::scaledWaitMs(100, 1.0), 100);
+    EXPECT_EQ(camctl::scaledWaitMs(50, 2.5), 125);
+    EXPECT_EQ(camctl::scaledWaitMs(50, 1.01), 51) << "rounded up, never shorter than asked";
+    EXPECT_EQ(camctl::scaledWaitMs(200, 1000.0), 200000);
 }

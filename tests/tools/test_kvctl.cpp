@@ -429,6 +429,30 @@ TEST(KvctlSimulate, SettingsOfMissingFeaturesAreLeftOut) {
     std::remove(file.c_str());
 }
 
+TEST(KvctlSimulate, TimeoutScaleTakesANumberFromOneUp) {
+    struct Case {
+        std::vector<std::string> option;
+        int status;
+    } cases[] = {
+        {{"--timeout-scale", "20"}, 0},
+        {{"--timeout-scale", "1.5"}, 0},
+        {{"--timeout-scale", "0.5"}, 2},
+        {{"--timeout-scale", "slow"}, 2},
+        {{"--timeout-scale", "2000"}, 2},
+        {{"--timeout-scale"}, 2},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> args = {"--simulate", kModel};
+        args.insert(args.end(), c.option.begin(), c.option.end());
+        if (c.option.size() == 2) args.push_back("info");
+        Result r = kvctl(args);
+        EXPECT_EQ(r.status, c.status) << c.option.back() << "\n" << describe(r);
+        if (c.status == 2) {
+            EXPECT_NE(r.err.find("--timeout-scale"), std::string::npos) << describe(r);
+        }
+    }
+}
+
 TEST(KvctlSimulate, UnknownModelsAreNamed) {
     Result r = kvctl({"--simulate", "QS-NOPE", "info"});
     EXPECT_EQ(r.status, 2);

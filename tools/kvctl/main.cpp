@@ -1,11 +1,13 @@
 // kvctl: camera control from the command line, on top of the camctl C interface.
 //
-//   kvctl [-p PORT | --simulate MODEL] COMMAND [ARGS...]
+//   kvctl [-p PORT | --simulate MODEL] [--timeout-scale F] COMMAND [ARGS...]
 #include "camctl.h"
 #include "command.h"
 #include "simulated_camera.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -29,16 +31,26 @@ namespace {
 
 void printUsage(std::FILE *out) {
     std::fprintf(out,
-                 "usage: kvctl [-p PORT | --simulate MODEL] COMMAND [ARGS...]\n"
+                 "usage: kvctl [-p PORT | --simulate MODEL] [--timeout-scale F] COMMAND [ARGS...]\n"
                  "\n"
                  "  -p, --port PORT      the serial port of the camera (see: kvctl ports)\n"
                  "  --simulate MODEL     run against a simulated camera of that model\n"
+                 "  --timeout-scale F    wait F times longer (1 to 1000) for the camera's replies,\n"
+                 "                       for slow links; sets CAMCTL_TIMEOUT_SCALE\n"
                  "\n"
                  "commands:\n");
     for (const Command *c : allCommands()) {
         std::string head = std::string(c->words) + (*c->params ? " " : "") + c->params;
         std::fprintf(out, "  %-34s %s\n", head.c_str(), c->help);
     }
+}
+
+// A reply wait factor: a decimal number from 1 to 1000.
+bool validTimeoutScale(const std::string &text) {
+    if (text.empty()) return false;
+    char *end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    return *end == '\0' && std::isfinite(v) && v >= 1.0 && v <= 1000.0;
 }
 
 // The command whose words start `args` (the longest such), or null.
@@ -79,6 +91,13 @@ int run(int argc, char **argv) {
         } else if (a == "-p" || a == "--port" || a == "--simulate") {
             if (i + 1 >= argc) return usageError(a + " needs a value");
             (a == "--simulate" ? model : port) = argv[++i];
+        } else if (a == "--timeout-scale") {
+            if (i + 1 >= argc) return usageError(a + " needs a value");
+            std::string value = argv[++i];
+            if (!validTimeoutScale(value))
+                return usageError("--timeout-scale must be a number from 1 to 1000, got \"" + value + "\"");
+            // The library reads the scale when it opens the camera.
+            setenv("CAMCTL_TIMEOUT_SCALE", value.c_str(), 1);
         } else if (a.size() > 1 && a[0] == '-') {
             return usageError("unknown option " + a);
         } else {
