@@ -162,6 +162,7 @@ TEST(OpenFailures, ReturnTheCodeAndLeaveThePortFree) {
         SimCamera1024 sim(10, {.open = false});
         sim.camera.injectFault(kvsim::Fault::Silent, -1, 40);
         void *h = nullptr;
+        kvtest::RealReplyWaits real;
         EXPECT_EQ(kvOpenCamera(sim.port().c_str(), &h), KV_ERR_TIMEOUT);
         EXPECT_EQ(h, nullptr);
         int com = OpenCom(sim.port().c_str());
@@ -244,7 +245,10 @@ TEST(Reset, AResetThatFailsAfterTheCameraReloadedForgetsTheCache) {
     kvsim::Camera1024 camera(10, quick);
     kvsim::PtyServer server(camera);
     void *h = nullptr;
-    ASSERT_EQ(kvOpenCamera(server.slavePath().c_str(), &h), 0);
+    {
+        kvtest::RealReplyWaits real;
+        ASSERT_EQ(kvOpenCamera(server.slavePath().c_str(), &h), 0);
+    }
     ASSERT_EQ(kvWriteReg(h, 32, 0x99), 0);  // cached line pause
     // Bank-mode reset (7 bytes: two writes, one status poll), then the second
     // reset is started (6 bytes) and the camera falls silent during its wait.

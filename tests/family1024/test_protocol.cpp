@@ -21,8 +21,11 @@ using kvsim::Fault;
 using Bytes = std::vector<unsigned char>;
 using Clock = std::chrono::steady_clock;
 
+// Tests of the protocol itself, time-outs included: the camera is opened with
+// the protocol's own reply waits.
 class Protocol : public kvtest::Sim1024Test {
 protected:
+    Protocol() { options.realReplyWaits = true; }
     // Host bytes since the last call.
     Bytes wire() {
         auto b = camera().hostBytes();
@@ -194,6 +197,35 @@ TEST_F(Protocol, ALateReplyIsNotTakenForTheAnswerToALaterByte) {
     EXPECT_EQ(kvReadReg(handle, 12), 0x33);
 }
 
+// Acknowledgements 150 ms late miss the protocol's 100 ms wait; a camera opened
+// with a larger CAMCTL_TIMEOUT_SCALE waits for them. A write is not retried, so
+// the result does not depend on when the late replies land.
+TEST(ReplyWaitScale, IsReadAtOpenAndStretchesTheReplyWait) {
+    struct Case {
+        const char *scale;
+        int expected;
+    } cases[] = {
+        {"1", KV_ERR_TIMEOUT},
+        {"0.5", KV_ERR_TIMEOUT},  // below 1: the protocol's own wait
+        {"slow", KV_ERR_TIMEOUT},
+        {"20", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.scale);
+        kvtest::SimCamera1024 sim(10, {.open = false});
+        {
+            kvtest::TimeoutScale scale(c.scale);
+            ASSERT_EQ(kvOpenCamera(sim.port().c_str(), &sim.handle), 0);
+        }
+        sim.camera.setReplyDelay(std::chrono::milliseconds(150));
+        EXPECT_EQ(kvWriteReg(sim.handle, 32, 0x5A), c.expected);
+        if (c.expected == 0) {
+            EXPECT_EQ(sim.camera.reg(32), 0x5A);
+        }
+        sim.camera.setReplyDelay(std::chrono::microseconds(0));
+    }
+}
+
 // A camera that, once, sends a burst of line noise after its reply to a given
 // host byte: a register read or the last byte of a register write, that is,
 // between two transactions. The byte is named when arming, so that the tail of
@@ -289,6 +321,7 @@ TEST(ProtocolNoise, AWriteWhoseAcknowledgementIsLostLeavesNoStaleCachedValue) {
     LostAckCamera lossy(cam);
     kvsim::PtyServer server(lossy);
     void *h = nullptr;
+    kvtest::RealReplyWaits real;
     ASSERT_EQ(kvOpenCamera(server.slavePath().c_str(), &h), 0);
     ASSERT_EQ(kvWriteReg(h, 32, 0x11), 0);
     ASSERT_EQ(kvReadReg(h, 32), 0x11);  // cached

@@ -6,6 +6,7 @@
 #include "comio.h"
 #include "pic640.h"
 #include "pty_server.h"
+#include "reply_waits.h"
 
 #include <gtest/gtest.h>
 

@@ -99,6 +99,7 @@ TEST_F(Open, ZeroClockLeavesNoHandleAndFreesThePort) {
 TEST_F(Open, SilentCameraFailsWithTimeoutAndFreesThePort) {
     pic.injectFault(Pic640::Fault::Silence, 1000);
     void *h = reinterpret_cast<void *>(1);
+    kvtest::RealReplyWaits real;
     EXPECT_EQ(kvOpenCamera(server.slavePath().c_str(), &h), KV_ERR_TIMEOUT);
     EXPECT_EQ(h, nullptr);
     EXPECT_TRUE(portIsFree(server.slavePath()));

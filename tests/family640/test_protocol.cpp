@@ -4,18 +4,26 @@
 
 #include "pic_line.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 namespace {
 
 using kvsim::Pic640;
 using kvtest::joined;
 
+// Tests of the protocol itself, time-outs included: the camera is opened with
+// the protocol's own reply waits.
 class Protocol : public kvtest::Camera640 {
 protected:
-    void SetUp() override { open(); }
+    void SetUp() override {
+        kvtest::RealReplyWaits real;
+        open();
+    }
 };
 
 TEST_F(Protocol, CommandTextsOnTheWire) {
@@ -147,6 +155,44 @@ TEST_F(Protocol, FailedWriteLeavesTheSlotUnknown) {
 TEST_F(Protocol, EepromWordWriteBeyondTheEepromSendsNothing) {
     EXPECT_EQ(kvWriteEeprom(handle, 256, 1), KV_ERR_INVALID_VALUE);
     EXPECT_TRUE(log().empty()) << joined(log());
+}
+
+// A PIC whose answers to command lines come 120 ms late: longer than the
+// protocol's 50 ms wait for a byte of a line, shorter than that wait stretched
+// by CAMCTL_TIMEOUT_SCALE=20.
+class LatePic : public kvsim::Device {
+public:
+    void receive(uint8_t byte, kvsim::Output &out) override {
+        if (byte == '\r' && late) std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        pic.receive(byte, out);
+    }
+    Pic640 pic;
+    std::atomic<bool> late{false};
+};
+
+TEST(ReplyWaitScale, IsReadAtOpenAndStretchesTheLineWait) {
+    struct Case {
+        const char *scale;
+        int expected;
+    } cases[] = {
+        {"1", KV_ERR_TIMEOUT},
+        {"20", 0x1234},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.scale);
+        LatePic device;
+        kvsim::PtyServer server(device);
+        void *h = nullptr;
+        {
+            kvtest::TimeoutScale scale(c.scale);
+            ASSERT_EQ(kvOpenCamera(server.slavePath().c_str(), &h), 0);
+        }
+        ASSERT_EQ(kvWriteReg(h, 0x09, 0x1234), 0);  // leaves the slot unknown: the read asks the PIC
+        device.late = true;
+        EXPECT_EQ(kvReadReg(h, 0x09), c.expected);
+        device.late = false;
+        EXPECT_EQ(kvCloseCamera(h), 0);
+    }
 }
 
 // A PIC that answers every command line with a scripted reply.

@@ -11,7 +11,9 @@
 //
 // Options: serial number, header variant (legacy, bad check value, blank,
 // zero pixel clock, 4096-byte size code), and open = false to get the camera
-// served but not opened (sim.port() is the path to open). The destructor closes
+// served but not opened (sim.port() is the path to open), and realReplyWaits =
+// true to open with the protocol's own reply waits (tests of time-outs; see
+// reply_waits.h). The destructor closes
 // the handle if it is still open; call sim.close() to close earlier.
 //
 // For a gtest fixture, derive from Sim1024Test and set `typeCode` (default 10,
@@ -22,10 +24,12 @@
 #include "camera1024.h"
 #include "model_table.h"
 #include "pty_server.h"
+#include "reply_waits.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -36,6 +40,7 @@ struct Sim1024Options {
     uint32_t serial = 1000;
     kvsim::HeaderVariant header = kvsim::HeaderVariant::Current;
     bool open = true;
+    bool realReplyWaits = false;
 };
 
 inline uint32_t typeCodeOf(std::string_view modelName) {
@@ -48,7 +53,10 @@ class SimCamera1024 {
 public:
     explicit SimCamera1024(uint32_t typeCode, Sim1024Options options = {})
         : camera(typeCode, cameraOptions(options)), server(camera) {
-        if (options.open) openResult = kvOpenCamera(server.slavePath().c_str(), &handle);
+        if (!options.open) return;
+        std::optional<RealReplyWaits> real;
+        if (options.realReplyWaits) real.emplace();
+        openResult = kvOpenCamera(server.slavePath().c_str(), &handle);
     }
     explicit SimCamera1024(std::string_view modelName, Sim1024Options options = {})
         : SimCamera1024(typeCodeOf(modelName), options) {}
