@@ -242,11 +242,17 @@ void KVMain::showCalibration() {
         unsupportedFeature("calibration");
         return;
     }
-    CalibrationDialog dlg(*this);
-    dlg.Centre();
-    calibration_ = &dlg;
-    dlg.ShowModal();
-    calibration_ = nullptr;
+    // The dialog's own loop starts once the menu command has returned, so
+    // whoever sent the command (an accessibility client too) gets its answer
+    // instead of waiting for the dialog to close.
+    CallAfter([this] {
+        if (activeCamera() == nullptr || calibration_ != nullptr) return;
+        CalibrationDialog dlg(*this);
+        dlg.Centre();
+        calibration_ = &dlg;
+        dlg.ShowModal();
+        calibration_ = nullptr;
+    });
 }
 
 void KVMain::showAbout() {

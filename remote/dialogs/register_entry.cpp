@@ -22,8 +22,8 @@ RegisterEntry::RegisterEntry(wxWindow *parent, wxWindowID id, int row) : wxPanel
     const std::string valueLabel = "Register Value [Hex]";
     address_ = new wxTextCtrl(this, ID_REG_ADDRESS, "00", wxDefaultPosition, wxSize(90, -1), wxTE_PROCESS_ENTER);
     value_ = new wxTextCtrl(this, ID_REG_VALUE, wxEmptyString, wxDefaultPosition, wxSize(60, -1));
-    auto *up = new wxButton(this, ID_REG_INCREMENT, "+", wxDefaultPosition, wxSize(34, -1));
-    auto *down = new wxButton(this, ID_REG_DECREMENT, "-", wxDefaultPosition, wxSize(34, -1));
+    auto *up = new wxButton(this, ID_REG_INCREMENT, "+", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    auto *down = new wxButton(this, ID_REG_DECREMENT, "-", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     auto *change = new wxButton(this, ID_REG_CHANGE, "Change");
     const std::string n = " " + std::to_string(row);
     setAccessibleName(address_, addressLabel + n);

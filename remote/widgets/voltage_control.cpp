@@ -34,6 +34,8 @@ VoltageControl::VoltageControl(wxWindow *parent, wxWindowID id, const wxString &
     coarse_ = new wxSpinButton(this, ID_VC_COARSE, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
     fine_ = new wxSpinButton(this, ID_VC_FINE, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
     hex_ = new wxTextCtrl(this, ID_VC_HEX, wxEmptyString, wxDefaultPosition, wxSize(80, -1), wxTE_PROCESS_ENTER);
+    coarse_->SetToolTip("Coarse: 8 DAC steps");
+    fine_->SetToolTip("Fine: 1 DAC step");
     for (wxSpinButton *s : {coarse_, fine_}) {
         s->SetRange(-kSpinReach, kSpinReach);
         s->SetValue(kSpinRest);
