@@ -265,6 +265,7 @@ TEST_F(GuiTest, HelpBookAndAboutBox) {
     } cases[] = {
         {"ch01.html", "ch01.html", "KVRemote"},
         {"ch01s05.html#sec_eeprom_update", "ch01s05.html", "Recovering the camera EEPROM"},
+        {"ch01s06.html#sec_calibration", "ch01s06.html", "Registers and calibration"},
     };
     for (const auto &c : cases) {
         frame->showHelp(c.section);
