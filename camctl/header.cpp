@@ -1,5 +1,6 @@
 #include "header.h"
 #include "crc32.h"
+#include "eeprom_layout.h"
 
 namespace camctl {
 
@@ -13,16 +14,7 @@ const HeaderLayout kLegacyLayout{{{
     {29, 2}, {25, 4}, {-1, 0},
 }}};
 
-int eepromSizeForCode(int code) {
-    switch (code) {
-    case 3: case 130: return 256;
-    case 4: case 131: return 512;
-    case 5: case 132: return 1024;
-    case 6: case 133: return 2048;
-    case 134: return 4096;
-    default: return 0;
-    }
-}
+int eepromSizeForCode(int code) { return kvmodels::headerEepromBytesForCode(code); }
 
 uint16_t headerCheckValue(std::span<const uint8_t> header30) {
     return static_cast<uint16_t>((crc32(kHeaderCrcStart, header30.first(30)) >> 5) & 0xFFFF);

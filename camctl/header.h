@@ -2,6 +2,7 @@
 #pragma once
 
 #include "context.h"
+#include "eeprom_layout.h"
 
 #include <array>
 #include <cstdint>
@@ -40,9 +41,10 @@ struct HeaderLayout {
 extern const HeaderLayout kCurrentLayout;
 extern const HeaderLayout kLegacyLayout;
 
-constexpr uint32_t kHeaderCrcStart = 0x0A260872;
+constexpr uint32_t kHeaderCrcStart = kvmodels::kHeaderCrcStart;
 
-// EEPROM size in bytes for a size code (EEPROM byte 0), 0 for an unknown code.
+// EEPROM size in bytes for a size code (EEPROM byte 0), 0 for an unknown code
+// or one too small to hold a header.
 int eepromSizeForCode(int code);
 
 // The check value over header bytes 0..29: bits 5..20 of the CRC-32.

@@ -1,6 +1,7 @@
 #include "eeprom_transfer.h"
 
 #include "camctl.h"
+#include "eeprom_layout.h"
 
 namespace kvhex {
 
@@ -9,16 +10,8 @@ int CamctlEeprom::writeByte(unsigned address, uint8_t value) { return kvWriteEep
 int CamctlEeprom::writeEnable(bool on) { return kvEepromWriteEnable(handle_, on ? 1 : 0); }
 
 int eepromSizeFromCode(int code) {
-    switch (code) {
-    case 1: return 64;
-    case 2: return 128;
-    case 3:
-    case 130: return 256;
-    case 4: return 512;
-    case 5: return 1024;
-    case 6: return 2048;
-    default: return KV_ERR_EEPROM_SIZE;
-    }
+    int bytes = kvmodels::eepromBytesForCode(code);
+    return bytes > 0 ? bytes : KV_ERR_EEPROM_SIZE;
 }
 
 namespace {
@@ -42,7 +35,9 @@ int readImage(HexImage &image, EepromPort &port, const Progress &progress) {
     return count;
 }
 
-int programImage(HexImage &image, EepromPort &port, const Progress &progress) {
+int programImage(HexImage &image, EepromPort &port, const Progress &progress, int *written) {
+    int count = 0;
+    if (written != nullptr) *written = 0;
     int rc = port.writeEnable(true);
     if (rc < 0) {
         port.writeEnable(false);
@@ -58,6 +53,8 @@ int programImage(HexImage &image, EepromPort &port, const Progress &progress) {
                 break;
             }
             image.flags[a] &= static_cast<uint8_t>(~(kToRead | kToWrite));
+            ++count;
+            if (written != nullptr) *written = count;
         }
         if (progress && progress(percentOf(a, image.size)) != 0) {
             result = KV_ERR_CANCELLED;

@@ -44,7 +44,9 @@ int readImage(HexImage &image, EepromPort &port, const Progress &progress = {});
 // Writes every address flagged "to write", clearing its flags as it goes. Write
 // access is switched on before and off after, also after a failure. Count of
 // addresses visited, the first negative write code, or -862 when cancelled.
-int programImage(HexImage &image, EepromPort &port, const Progress &progress = {});
+// `written`, when given, receives the count of bytes written, also when the
+// programming stopped half-way.
+int programImage(HexImage &image, EepromPort &port, const Progress &progress = {}, int *written = nullptr);
 
 // Address ranges of the Tools menu dumps for an EEPROM of `size` bytes (> 0).
 std::vector<AddressRange> dumpRanges(int size, int firmwareVersion, bool settingsOnly);

@@ -1,5 +1,7 @@
 #include "camctl_api.h"
 
+#include "comio.h"
+
 // The 640-family build does not export these: referenced weakly, so the
 // program runs on either build and falls back where one is missing.
 #pragma weak kvCloseCom
@@ -95,6 +97,7 @@ const CamctlApi &camctlApi() {
         .restoreDefault = restoreDefault,
         .readLUT = kvReadLUT,
         .writeLUT = kvWriteLUT,
+        .openCom = OpenCom,
     };
     return api;
 }

@@ -90,6 +90,8 @@ struct CamctlApi {
     int (*restoreDefault)(void *handle) = nullptr;
     int (*readLUT)(void *handle, int which, unsigned char *buf) = nullptr;
     int (*writeLUT)(void *handle, int which, const unsigned char *data) = nullptr;
+    // The port alone, for openCameraRaw: a comio handle or a negative code.
+    int (*openCom)(const char *port) = nullptr;
 };
 
 // The table of the linked camctl library.

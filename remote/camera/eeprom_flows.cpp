@@ -3,9 +3,12 @@
 #include "camera_commands.h"
 #include "eeprom_transfer.h"
 #include "hex_file.h"
+#include "image_structure.h"
 #include "log.h"
+#include "model_table.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace kvremote {
 
@@ -86,6 +89,86 @@ void dumpCommand(KVCam &cam, bool settingsOnly, Prompt &prompt, Shell &shell) {
     dumpToFile(cam, ranges, prompt, shell);
 }
 
+namespace {
+
+// The camera's own EEPROM size, 0 when its size code is unreadable or unknown.
+int cameraEepromBytes(KVCam &cam) {
+    int size = cam.eepromSize();
+    return size > 0 ? size : 0;
+}
+
+// Refuses an image whose size code or header would leave the camera unable
+// to open or to say what it is; in expert mode a second question naming the
+// problems may let it through. True when programming may go on.
+bool acceptStructure(KVCam &cam, const kvhex::HexImage &image, bool expert, Prompt &prompt) {
+    auto problems = kvhex::structureProblems(image, cameraEepromBytes(cam));
+    if (problems.empty()) return true;
+    std::string text = kvhex::structureMessage(problems);
+    for (const auto &p : problems) logError(p);
+    if (!expert) {
+        prompt.message(text + "\nNothing was written.", "Error", Icon::Error);
+        return false;
+    }
+    return prompt.askYesNo(text + "\n\nThe camera may not open again afterwards.\nProgram it anyway?", "Warning",
+                           Icon::Warning);
+}
+
+// Compares the file's serial and type code with the camera's whenever the
+// camera can tell them, so that one camera's identity and calibration are not
+// copied into another. Outside expert mode a mismatch is refused; in expert
+// mode a second question names it. Where the camera cannot tell, `unknown`
+// receives a line naming the file's camera for the confirmation.
+bool acceptIdentity(KVCam &cam, const kvhex::HexImage &image, bool expert, Prompt &prompt, std::string &unknown) {
+    std::optional<int> serial, type;
+    if (!cam.hasFlag(kCamRaw)) {
+        serial = cam.intProperty("Serial");
+        type = cam.intProperty("TypeCode");
+    }
+    if (!serial || !type) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "\n\nThe camera cannot tell its serial and type code. This file belongs to\n"
+                      "a %s, type code %04u, serial %08u.",
+                      kvmodels::lookupModel(image.typeCode).name, static_cast<unsigned>(image.typeCode),
+                      static_cast<unsigned>(image.serial));
+        unknown = text;
+        return true;
+    }
+    if (static_cast<uint32_t>(*serial) == image.serial && static_cast<uint32_t>(*type) == image.typeCode)
+        return true;
+    char text[256];
+    std::snprintf(text, sizeof text, "This hex file belongs to camera %04u %08u,\nnot to the open camera %04u %08u.",
+                  static_cast<unsigned>(image.typeCode), static_cast<unsigned>(image.serial),
+                  static_cast<unsigned>(*type), static_cast<unsigned>(*serial));
+    if (!expert) {
+        prompt.message(std::string(text) + "\nPlease select the file of this camera.", "Error", Icon::Error);
+        return false;
+    }
+    return prompt.askYesNo(std::string(text) + "\nIts serial, type code and calibration would replace the "
+                                               "camera's own.\nProgram it anyway?",
+                           "Warning", Icon::Warning);
+}
+
+// A programming that stopped half-way: the EEPROM holds part of the new image.
+// The camera is neither reset nor reopened, so the same handle can program the
+// file again at once.
+void reportFailedProgramming(KVCam &cam, int result, int written, Prompt &prompt, Shell &shell) {
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  "Programming the EEPROM failed after %d bytes were written:\n%s\n\n"
+                  "The EEPROM now holds part of the file. Program the file again\n"
+                  "before you switch the camera off or reset it.",
+                  written, cam.errorText(result).c_str());
+    char line[80];
+    std::snprintf(line, sizeof line, "EEPROM programming failed after %d bytes!", written);
+    logError(line);
+    logError(cam.errorText(result));
+    shell.setStatus(kStatusError);
+    prompt.message(text, "Error", Icon::Error);
+}
+
+}  // namespace
+
 int recoveryCommand(KVCam &cam, bool expert, Prompt &prompt, Shell &shell) {
     std::string path = prompt.openFileName("Select EEPROM file", kvhex::kHexWildcard);
     if (path.empty()) return 0;
@@ -97,36 +180,36 @@ int recoveryCommand(KVCam &cam, bool expert, Prompt &prompt, Shell &shell) {
         prompt.message(kLoadFailed, "Error", Icon::Error);
         return 0;
     }
-    // A camera with a sound header knows who it is: outside expert mode it only
-    // takes its own file, so that one camera's header and calibration are never
-    // copied into another. A camera opened with a header problem cannot say,
-    // which is exactly when recovery is needed.
-    if (!expert && cam.hasFlag(kCamConfigurable)) {
-        auto serial = cam.intProperty("Serial");
-        auto type = cam.intProperty("TypeCode");
-        if (serial && type &&
-            (static_cast<uint32_t>(*serial) != image.serial || static_cast<uint32_t>(*type) != image.typeCode)) {
-            char text[256];
-            std::snprintf(text, sizeof text,
-                          "This hex file belongs to camera %04u %08u,\nnot to the open camera %04u %08u.\n"
-                          "Please select the file of this camera.",
-                          static_cast<unsigned>(image.typeCode), static_cast<unsigned>(image.serial),
-                          static_cast<unsigned>(*type), static_cast<unsigned>(*serial));
-            prompt.message(text, "Error", Icon::Error);
-            return 0;
-        }
-    }
-    if (!prompt.askYesNo(kConfirmProgram, "Confirmation", Icon::Question)) return 0;
+    if (!acceptStructure(cam, image, expert, prompt)) return 0;
+    std::string unknown;
+    if (!acceptIdentity(cam, image, expert, prompt, unknown)) return 0;
+    if (!prompt.askYesNo(kConfirmProgram + unknown, "Confirmation", Icon::Question)) return 0;
 
     CamEeprom port(cam);
     shell.beginProgress("Please be patient", "Programming Eeprom", true, false);
-    int result = kvhex::programImage(image, port, [&](int pct) { return shell.updateProgress(pct); });
+    int written = 0;
+    int result = kvhex::programImage(image, port, [&](int pct) { return shell.updateProgress(pct); }, &written);
     if (result < 0) {
-        logError("EEPROM Download cancelled!");
-        logError(cam.errorText(result));
+        shell.endProgress();
+        reportFailedProgramming(cam, result, written, prompt, shell);
+        return result;
     }
     resetRoutine(cam, shell);
     shell.endProgress();
+    char line[80];
+    std::snprintf(line, sizeof line, "Wrote %d bytes to EEPROM", written);
+    logStatus(line);
+    // The camera's header, flags and caches follow the new EEPROM.
+    int code = cam.reopen();
+    if (code < 0) {
+        logError("The camera does not open with its new EEPROM: " + cam.errorText(code));
+        logError(cam.hasFlag(kCamRaw) && cam.handle() != nullptr
+                     ? "It stays open on its port for EEPROM programming only."
+                     : "Its port could not be opened again.");
+        shell.setStatus(kStatusError);
+    } else if (code != 0) {
+        logWarning("The camera opened with a problem: " + cam.errorText(code));
+    }
     return result;
 }
 

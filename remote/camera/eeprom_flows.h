@@ -21,9 +21,12 @@ void dumpCommand(KVCam &cam, bool settingsOnly, Prompt &prompt, Shell &shell);
 // file. 0, or the negative code that stopped it (also when cancelled: -1).
 int dumpToFile(KVCam &cam, std::span<const kvhex::AddressRange> ranges, Prompt &prompt, Shell &shell);
 
-// "EEPROM Recovery...": asks for a hex file, checks it, asks for confirmation,
-// programs the EEPROM behind a progress dialog and resets the camera.
-// The programming result, 0 when it did not start.
+// "EEPROM Recovery...": asks for a hex file, checks its structure and whose
+// camera it belongs to, asks for confirmation and programs the EEPROM behind a
+// progress dialog. After a complete programming the camera is reset, closed
+// and reopened; a failed one is reported with the bytes written and leaves
+// the camera open as it is, to program again. The programming result, 0 when
+// it did not start.
 int recoveryCommand(KVCam &cam, bool expert, Prompt &prompt, Shell &shell);
 
 }  // namespace kvremote

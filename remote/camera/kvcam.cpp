@@ -44,16 +44,72 @@ std::unique_ptr<KVCam> KVCam::open(const std::string &port, int &code, const Cam
         code = kCamErrNotCreated;
         return nullptr;
     }
-    cam->jiffy_ = api.getJiffy(handle);
-    if (auto n = cam->intProperty("NumberOfWOIMasks"); n && *n > 0) {
-        cam->maskCount_ = *n;
-        cam->masks_.assign(static_cast<size_t>(*n), MaskPair{});
+    cam->port_ = port;
+    cam->identify(code);
+    return cam;
+}
+
+void *KVCam::rawHandle(const std::string &port, int &code, const CamctlApi &api) {
+    if (api.openCom == nullptr || api.openCameraRaw == nullptr) {
+        code = KV_ERR_UNSUPPORTED;
+        return nullptr;
+    }
+    int com = api.openCom(port.c_str());
+    if (com < 0) {
+        code = KV_ERR_PORT;
+        return nullptr;
+    }
+    void *handle = api.openCameraRaw(com);
+    code = handle != nullptr ? 0 : KV_ERR_NO_MEMORY;
+    return handle;
+}
+
+std::unique_ptr<KVCam> KVCam::openRaw(const std::string &port, int &code, const CamctlApi &api) {
+    void *handle = rawHandle(port, code, api);
+    if (handle == nullptr) return nullptr;
+    std::unique_ptr<KVCam> cam(new (std::nothrow) KVCam(handle, api));
+    if (!cam) {
+        api.closeCom(handle);
+        code = kCamErrNotCreated;
+        return nullptr;
+    }
+    cam->port_ = port;
+    cam->flags_ = kCamRaw;
+    return cam;
+}
+
+void KVCam::identify(int code) {
+    // Only the dialog bookkeeping survives a reopen; the rest is the camera's.
+    flags_ &= kCamDialogOpen | kCamLutEditorOpen;
+    jiffy_ = api_.getJiffy(handle_);
+    masks_.clear();
+    maskCount_ = 0;
+    if (auto n = intProperty("NumberOfWOIMasks"); n && *n > 0) {
+        maskCount_ = *n;
+        masks_.assign(static_cast<size_t>(*n), MaskPair{});
     }
     if (code == 0) {
-        cam->flags_ |= kCamConfigurable;
-        if (present(cam->getProperty("IVoltageSkim"))) cam->flags_ |= kCamCalibration;
+        flags_ |= kCamConfigurable;
+        if (present(getProperty("IVoltageSkim"))) flags_ |= kCamCalibration;
     }
-    return cam;
+    if (auto luts = intProperty("NumberOfLUTs"); luts && *luts != 0) flags_ |= kCamHasLuts;
+}
+
+int KVCam::reopen() {
+    if (handle_ != nullptr) closePort();
+    handle_ = nullptr;
+    int code = api_.openCamera(port_.c_str(), &handle_);
+    if (code >= 0) {
+        identify(code);
+        return code;
+    }
+    handle_ = nullptr;
+    int rawCode = 0;
+    handle_ = rawHandle(port_, rawCode, api_);
+    flags_ = (flags_ & (kCamDialogOpen | kCamLutEditorOpen)) | kCamRaw;
+    masks_.clear();
+    maskCount_ = 0;
+    return code;
 }
 
 CameraValue KVCam::getProperty(const char *name) {
@@ -194,6 +250,6 @@ std::string KVCam::errorText(int code) const {
     return s != nullptr ? s : "";
 }
 
-int KVCam::closePort() { return api_.closeCom(handle_); }
+int KVCam::closePort() { return handle_ != nullptr ? api_.closeCom(handle_) : 0; }
 
 }  // namespace kvremote

@@ -20,6 +20,7 @@ enum : uint32_t {
     kCamHasLuts = 0x80,       // "NumberOfLUTs" non-zero
     kCamHasMasks = 0x100,     // "MROI" exists
     kCamWasReset = 0x800,     // reset since it was opened
+    kCamRaw = 0x1000,         // opened on the port alone, for EEPROM repair
 };
 
 // Characteristic kinds for readCharacteristic().
@@ -41,6 +42,12 @@ public:
     // Null when the library refused the open (code < 0).
     static std::unique_ptr<KVCam> open(const std::string &port, int &code,
                                        const CamctlApi &api = camctlApi());
+    // Opens the port alone, without reading the camera's header, so that an
+    // EEPROM that no longer lets the camera open can be dumped and programmed.
+    // The camera has only register and EEPROM access (flag kCamRaw). `code`
+    // receives 0 or the negative code of the port open.
+    static std::unique_ptr<KVCam> openRaw(const std::string &port, int &code,
+                                          const CamctlApi &api = camctlApi());
     ~KVCam() = default;
     KVCam(const KVCam &) = delete;
     KVCam &operator=(const KVCam &) = delete;
@@ -94,8 +101,19 @@ public:
     std::string errorText(int code) const;
     int closePort();
 
+    // Closes the camera and opens it again on the same port, so that its
+    // header values, flags and caches are those of the EEPROM it has now.
+    // When the full open fails the port is opened raw instead (flag kCamRaw),
+    // so the EEPROM stays within reach. The open code of the full open.
+    int reopen();
+    const std::string &port() const { return port_; }
+
 private:
     KVCam(void *handle, const CamctlApi &api);
+    // Reads what the camera object keeps of a camera just opened with `code`.
+    void identify(int code);
+    // The raw handle for `port`, or null with `code` set.
+    static void *rawHandle(const std::string &port, int &code, const CamctlApi &api);
 
     struct MaskPair {
         int first = -1;
@@ -103,6 +121,7 @@ private:
     };
 
     void *handle_;
+    std::string port_;
     uint32_t flags_ = 0;
     float jiffy_ = 0;
     WOI woi_{};

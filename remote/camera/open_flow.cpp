@@ -95,7 +95,6 @@ std::unique_ptr<KVCam> openWithChecks(const std::string &port, OpenEnv &env) {
     std::snprintf(line, sizeof line, "Camera opened on port %s", port.c_str());
     logStatus(line);
 
-    if (auto luts = cam->intProperty("NumberOfLUTs"); luts && *luts != 0) cam->setFlags(kCamHasLuts);
     if (!acceptFirmware(*cam, env)) return nullptr;
 
     if (!cam->hasFlag(kCamWasReset)) {

@@ -45,7 +45,7 @@ TEST(EepromSize, CodesMapToSizes) {
     struct Case {
         int code, size;
     } cases[] = {{3, 256}, {130, 256}, {4, 512}, {131, 512}, {5, 1024}, {132, 1024},
-                 {6, 2048}, {133, 2048}, {134, 4096}, {0, 0}, {7, 0}, {0xFF, 0}};
+                 {6, 2048}, {133, 2048}, {134, 4096}, {0, 0}, {1, 0}, {2, 0}, {7, 0}, {0xFF, 0}};
     for (auto c : cases) EXPECT_EQ(camctl::eepromSizeForCode(c.code), c.size) << "code " << c.code;
 }
 

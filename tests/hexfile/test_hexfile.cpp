@@ -201,8 +201,9 @@ TEST(DumpRanges, BySizeFirmwareAndCommand) {
 }
 
 TEST(EepromSize, Codes) {
-    std::pair<int, int> cases[] = {{1, 64}, {2, 128}, {3, 256}, {130, 256}, {4, 512},
-                                   {5, 1024}, {6, 2048}, {0, -891}, {7, -891}, {255, -891}};
+    std::pair<int, int> cases[] = {{1, 64},     {2, 128},    {3, 256},     {130, 256},   {4, 512},
+                                   {131, 512},  {5, 1024},   {132, 1024},  {6, 2048},    {133, 2048},
+                                   {134, 4096}, {0, -891},   {7, -891},    {135, -891},  {255, -891}};
     for (auto [code, bytes] : cases) EXPECT_EQ(eepromSizeFromCode(code), bytes) << "code " << code;
 }
 

@@ -8,6 +8,7 @@ namespace {
 
 FakeCamera g_fake;
 int g_handleTag;
+int g_rawTag;
 size_t g_iter;
 
 CameraValue *lookup(const char *name) {
@@ -24,7 +25,8 @@ int openCamera(const char *, void **handle) {
 int closeCom(void *) { return ++g_fake.closes, 0; }
 int resetCamera(void *) { return ++g_fake.resets, 0; }
 float getJiffy(void *) { return 1.0f / 28.375e6f; }
-int getProperty(void *, const char *name, CameraValue *out) {
+int getProperty(void *handle, const char *name, CameraValue *out) {
+    if (handle == &g_rawTag) return KV_ERR_HEADER_INVALID;
     CameraValue *v = lookup(name);
     if (v == nullptr) return KV_ERR_UNKNOWN_PROPERTY;
     *out = *v;
@@ -85,6 +87,12 @@ float calcReadoutDelay(void *, int w, int h) {
     g_fake.readoutQueries.push_back(WOI{0, 0, w, h});
     return g_fake.readoutDelay;
 }
+int openCom(const char *) { return g_fake.openComCode; }
+void *openCameraRaw(int com) {
+    if (com < 0) return nullptr;
+    ++g_fake.rawOpens;
+    return &g_rawTag;
+}
 const char *errorString(int code) {
     static std::string text;
     text = "error " + std::to_string(code);
@@ -108,6 +116,8 @@ void FakeCamera::remove(const std::string &name) {
 }
 
 FakeCamera &fake() { return g_fake; }
+
+bool isRawHandle(void *handle) { return handle == &g_rawTag; }
 
 void resetFake() {
     g_fake = FakeCamera{};
@@ -144,6 +154,8 @@ const kvremote::CamctlApi &fakeApi() {
         .eepromWriteEnable = eepromWriteEnable,
         .calcReadoutDelay = calcReadoutDelay,
         .getErrorString = errorString,
+        .openCameraRaw = openCameraRaw,
+        .openCom = openCom,
     };
     return api;
 }

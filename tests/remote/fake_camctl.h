@@ -23,10 +23,11 @@ struct FakeCamera {
     int failWriteAt = -1;  // address whose write fails with -1018
     int failReadAt = -1;   // address whose read fails with -1018
     int failMaskRead = -1; // window mask whose read fails with -1018
+    int openComCode = 7;   // what opening the port alone gives
     float readoutDelay = 0.002f;
 
     // Calls seen.
-    int opens = 0, closes = 0, resets = 0, maskReads = 0, maskWrites = 0, eepromWrites = 0;
+    int opens = 0, closes = 0, resets = 0, maskReads = 0, maskWrites = 0, eepromWrites = 0, rawOpens = 0;
     std::vector<int> writeEnables;
     std::vector<std::pair<std::string, int>> propSets;
     std::vector<WOI> readoutQueries;
@@ -39,6 +40,9 @@ struct FakeCamera {
 FakeCamera &fake();
 void resetFake();
 const kvremote::CamctlApi &fakeApi();
+// True for a handle from the raw open: it has no header, so header
+// properties fail with -892.
+bool isRawHandle(void *handle);
 
 // Answers prompts from a script and records what was asked.
 class ScriptedPrompt : public kvremote::Prompt {

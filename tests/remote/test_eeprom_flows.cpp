@@ -2,6 +2,7 @@
 #include "eeprom_transfer.h"
 #include "fake_camctl.h"
 #include "hex_file.h"
+#include "image_structure.h"
 #include "log.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,13 @@ std::string hex(const std::vector<uint8_t> &b, size_t from, size_t n) {
     return s;
 }
 
+// Gives the 2048-byte EEPROM a current header with a valid check value.
+void stampHeader(std::vector<uint8_t> &eeprom) {
+    uint16_t check = kvhex::headerCheckValue(std::span<const uint8_t>(eeprom).subspan(0x7E0, 30));
+    eeprom[0x7FE] = static_cast<uint8_t>(check);
+    eeprom[0x7FF] = static_cast<uint8_t>(check >> 8);
+}
+
 class EepromFlows : public ::testing::Test {
 protected:
     kvtest::ScriptedPrompt prompt;
@@ -38,6 +46,7 @@ protected:
     void SetUp() override {
         kvtest::resetFake();
         for (size_t a = 1; a < fake().eeprom.size(); ++a) fake().eeprom[a] = static_cast<uint8_t>(a * 13 + 1);
+        stampHeader(fake().eeprom);
         char tmpl[] = "/tmp/kvremote-flows-XXXXXX";
         dir = mkdtemp(tmpl);
         setLogSink([this](LogLevel l, const std::string &t) {
@@ -50,6 +59,21 @@ protected:
     void TearDown() override {
         setLogSink({});
         fs::remove_all(dir);
+    }
+    // Dumps the whole fake EEPROM to `name` in the test folder.
+    fs::path dumpTo(const char *name) {
+        fs::path file = dir / name;
+        prompt.files = {file.string()};
+        dumpCommand(*cam, false, prompt, shell);
+        prompt = {};
+        return file;
+    }
+    // Runs the recovery with the file and the Yes/No answers given.
+    int recover(KVCam &c, const fs::path &file, bool expert, std::deque<bool> answers) {
+        prompt = {};
+        prompt.files = {file.string()};
+        prompt.answers = std::move(answers);
+        return recoveryCommand(c, expert, prompt, shell);
     }
     std::string read(const fs::path &p) {
         std::ifstream in(p);
@@ -94,6 +118,8 @@ TEST_F(EepromFlows, DumpThenRecoveryRestoresADamagedEeprom) {
     EXPECT_EQ(fake().eepromWrites, 0x400 + 0x20);
     EXPECT_EQ(fake().writeEnables, (std::vector<int>{1, 0}));
     EXPECT_EQ(fake().resets, 1) << "the camera is reset after programming";
+    EXPECT_EQ(fake().closes, 1) << "the camera is closed and opened again after programming";
+    EXPECT_EQ(fake().opens, 2);
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
@@ -149,9 +175,10 @@ TEST_F(EepromFlows, RecoveryRefusesBadFilesOutsideExpertMode) {
 
     for (bool expert : {false, true}) {
         kvtest::resetFake();
+        stampHeader(fake().eeprom);
         prompt = {};
         prompt.files = {file.string()};
-        prompt.answers = {true};
+        prompt.answers = {true, true};
         int rc = recoveryCommand(*cam, expert, prompt, shell);
         if (!expert) {
             EXPECT_EQ(rc, 0);
@@ -174,65 +201,169 @@ TEST_F(EepromFlows, RecoveryRefusesBadFilesOutsideExpertMode) {
     EXPECT_EQ(errors, std::vector<std::string>{"bad EOL"});
 }
 
-TEST_F(EepromFlows, RecoveryTakesAnotherCamerasFileOnlyWhenItsOwnHeaderIsDamaged) {
-    fs::path file = dir / "dump.hex";
-    prompt.files = {file.string()};
-    dumpCommand(*cam, false, prompt, shell);  // serial 1500, type 4
+TEST_F(EepromFlows, RecoveryComparesSerialAndTypeCodeWheneverTheCameraTellsThem) {
+    fs::path file = dumpTo("dump.hex");  // serial 1500, type 4
+    const std::string mismatch =
+        "This hex file belongs to camera 0004 00001500,\nnot to the open camera 0004 00001501.";
+    const std::string unknown =
+        "The camera cannot tell its serial and type code. This file belongs to\n"
+        "a QS-D1024-28-CL-10, type code 0004, serial 00001500.";
     struct Case {
         const char *what;
         int openCode;
         bool expert;
-        int cameraSerial;
+        int cameraSerial;  // -1: the camera cannot tell
+        std::deque<bool> answers;
         bool programs;
+        std::string lastText;  // a part of the last prompt's text
     } cases[] = {
-        {"own file", 0, false, 1500, true},
-        {"another camera's file", 0, false, 1501, false},
-        {"another camera's file, expert", 0, true, 1501, true},
-        {"camera with damaged header", 2, false, 1501, true},
+        {"own file", 0, false, 1500, {true}, true, "Are you sure"},
+        {"another camera's file", 0, false, 1501, {true}, false, mismatch + "\nPlease select the file"},
+        {"legacy header, another camera's file", 2, false, 1501, {true}, false, mismatch},
+        {"another camera's file, expert says no", 0, true, 1501, {false, true}, false, "Program it anyway?"},
+        {"another camera's file, expert says yes", 0, true, 1501, {true, true}, true, "Are you sure"},
+        {"header unreadable", 2, false, -1, {true}, true, unknown},
     };
     for (const auto &c : cases) {
         kvtest::resetFake();
+        stampHeader(fake().eeprom);
         fake().openCode = c.openCode;
-        fake().setInt("Serial", c.cameraSerial, CV_UINT32);
+        if (c.cameraSerial < 0)
+            fake().remove("Serial");
+        else
+            fake().setInt("Serial", c.cameraSerial, CV_UINT32);
         int code = 0;
         auto other = KVCam::open("/dev/ttyS2", code, kvtest::fakeApi());
         ASSERT_TRUE(other) << c.what;
-        prompt = {};
-        prompt.files = {file.string()};
-        prompt.answers = {true};
-        int rc = recoveryCommand(*other, c.expert, prompt, shell);
+        int rc = recover(*other, file, c.expert, c.answers);
         EXPECT_EQ(rc, c.programs ? 2048 : 0) << c.what;
         EXPECT_EQ(fake().eepromWrites > 0, c.programs) << c.what;
-        if (!c.programs) {
-            EXPECT_EQ(prompt.shown.back().text,
-                      "This hex file belongs to camera 0004 00001500,\nnot to the open camera 0004 00001501.\n"
-                      "Please select the file of this camera.")
-                << c.what;
-        }
+        ASSERT_FALSE(prompt.shown.empty()) << c.what;
+        const auto &last = prompt.shown.back();
+        EXPECT_NE(last.text.find(c.lastText), std::string::npos)
+            << c.what << "\n  expected a part: " << c.lastText << "\n  came: " << last.text;
     }
 }
 
-TEST_F(EepromFlows, RecoveryStopsAtFailedWriteAndStillResets) {
-    fs::path file = dir / "dump.hex";
-    prompt.files = {file.string()};
-    dumpCommand(*cam, false, prompt, shell);
+TEST_F(EepromFlows, RecoveryRefusesAFileThatWouldLeaveTheCameraUnopenable) {
+    // One flipped bit at address 0: size code 0x06 becomes 0x86 (4096 bytes),
+    // with a checksum that matches, so only the structure check can catch it.
+    fs::path good = dumpTo("dump.hex");
+    kvhex::HexImage image;
+    ASSERT_EQ(kvhex::loadHexFile(good.string(), image), 0);
+    image.data[0] = 0x86;
+    kvhex::updateChecksum(image);
+    fs::path bad = dir / "flipped.hex";
+    ASSERT_TRUE(kvhex::writeHexFile(bad.string(), image));
+    const std::string named = "byte 0 holds size code 0x86, which means 4096 bytes, but the file holds 2048";
+
+    struct Case {
+        const char *what;
+        bool expert;
+        std::deque<bool> answers;
+        bool programs;
+    } cases[] = {
+        {"outside expert mode", false, {true, true}, false},
+        {"expert mode, second question answered No", true, {false, true}, false},
+        {"expert mode, second question answered Yes", true, {true, true}, true},
+    };
+    for (const auto &c : cases) {
+        kvtest::resetFake();
+        stampHeader(fake().eeprom);
+        recover(*cam, bad, c.expert, c.answers);
+        EXPECT_EQ(fake().eepromWrites > 0, c.programs) << c.what;
+        ASSERT_GE(prompt.shown.size(), 2u) << c.what;
+        const auto &asked = prompt.shown[1];  // after the file dialog
+        EXPECT_NE(asked.text.find(named), std::string::npos) << c.what << ": " << asked.text;
+        EXPECT_EQ(asked.kind, c.expert ? "question" : "message") << c.what;
+    }
+    EXPECT_EQ(fake().eeprom[0], 0x86) << "the expert's Yes programs the file as it is";
+}
+
+TEST_F(EepromFlows, FailedProgrammingIsReportedAsAFailure) {
+    fs::path file = dumpTo("dump.hex");
     fake().failWriteAt = 0x100;
-    prompt = {};
-    prompt.files = {file.string()};
-    prompt.answers = {true};
-    EXPECT_EQ(recoveryCommand(*cam, false, prompt, shell), KV_ERR_TIMEOUT);
-    EXPECT_EQ(errors, (std::vector<std::string>{"EEPROM Download cancelled!", "error -1018"}));
+    shell.statuses.clear();
+    EXPECT_EQ(recover(*cam, file, false, {true}), KV_ERR_TIMEOUT);
+    EXPECT_EQ(errors, (std::vector<std::string>{"EEPROM programming failed after 256 bytes!", "error -1018"}));
+    ASSERT_EQ(prompt.titles(), (std::vector<std::string>{"Select EEPROM file", "Confirmation", "Error"}));
+    EXPECT_EQ(prompt.shown.back().icon, Icon::Error);
+    EXPECT_NE(prompt.shown.back().text.find("failed after 256 bytes were written:\nerror -1018"), std::string::npos)
+        << prompt.shown.back().text;
+    EXPECT_NE(prompt.shown.back().text.find("Program the file again"), std::string::npos);
+    ASSERT_FALSE(shell.statuses.empty());
+    EXPECT_EQ(shell.statuses.back(), kStatusError);
     EXPECT_EQ(fake().writeEnables, (std::vector<int>{1, 0}));
-    EXPECT_EQ(fake().resets, 1);
+    // A half-written EEPROM is neither loaded by a reset nor reopened: the
+    // same handle programs the file again.
+    EXPECT_EQ(fake().resets, 0);
+    EXPECT_EQ(fake().closes, 0);
     EXPECT_EQ(shell.progressOpen, 0);
+
+    fake().failWriteAt = -1;
+    EXPECT_EQ(recover(*cam, file, false, {true}), 2048);
+    EXPECT_EQ(shell.statuses.back(), kStatusOk);
 
     // "No" at the confirmation programs nothing.
     fake().eepromWrites = 0;
-    prompt = {};
-    prompt.files = {file.string()};
-    prompt.answers = {false};
-    EXPECT_EQ(recoveryCommand(*cam, false, prompt, shell), 0);
+    EXPECT_EQ(recover(*cam, file, false, {false}), 0);
     EXPECT_EQ(fake().eepromWrites, 0);
+}
+
+TEST_F(EepromFlows, RecoveryReopensTheCameraWithItsNewHeader) {
+    fs::path file = dumpTo("dump.hex");
+    // A camera that opened with a header problem, so it is not configurable.
+    kvtest::resetFake();
+    for (size_t a = 1; a < fake().eeprom.size(); ++a) fake().eeprom[a] = 0xFF;
+    fake().openCode = 2;
+    fake().remove("Serial");
+    fake().remove("TypeCode");
+    int code = 0;
+    auto damaged = KVCam::open("/dev/ttyS3", code, kvtest::fakeApi());
+    ASSERT_TRUE(damaged);
+    ASSERT_FALSE(damaged->hasFlag(kCamConfigurable));
+
+    // The library now finds a sound header.
+    fake().openCode = 0;
+    fake().setInt("NumberOfLUTs", 1);
+    EXPECT_EQ(recover(*damaged, file, false, {true}), 2048);
+    EXPECT_EQ(fake().closes, 1);
+    EXPECT_EQ(fake().opens, 2);
+    EXPECT_TRUE(damaged->hasFlag(kCamConfigurable));
+    EXPECT_TRUE(damaged->hasFlag(kCamHasLuts));
+    EXPECT_EQ(damaged->port(), "/dev/ttyS3");
+}
+
+TEST_F(EepromFlows, RawOpenRecoversACameraThatNoLongerOpens) {
+    fs::path file = dumpTo("dump.hex");
+    kvtest::resetFake();
+    fake().eeprom[0] = 0x86;  // every full open now fails
+    fake().openCode = KV_ERR_EEPROM_ADDRESS;
+    int code = 0;
+    ASSERT_FALSE(KVCam::open("/dev/ttyS4", code, kvtest::fakeApi()));
+    auto raw = KVCam::openRaw("/dev/ttyS4", code, kvtest::fakeApi());
+    ASSERT_TRUE(raw);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(raw->hasFlag(kCamRaw));
+    EXPECT_TRUE(kvtest::isRawHandle(raw->handle()));
+
+    // The camera cannot tell who it is: the confirmation names the file's camera.
+    fake().openCode = 0;
+    EXPECT_EQ(recover(*raw, file, false, {true}), 2048);
+    EXPECT_EQ(fake().eeprom[0], 6);
+    ASSERT_EQ(prompt.titles(), (std::vector<std::string>{"Select EEPROM file", "Confirmation"}));
+    EXPECT_NE(prompt.shown.back().text.find("a QS-D1024-28-CL-10, type code 0004, serial 00001500."),
+              std::string::npos)
+        << prompt.shown.back().text;
+    // Reopened in full with the repaired EEPROM.
+    EXPECT_FALSE(raw->hasFlag(kCamRaw));
+    EXPECT_TRUE(raw->hasFlag(kCamConfigurable));
+    EXPECT_FALSE(kvtest::isRawHandle(raw->handle()));
+
+    // A port that cannot be opened at all gives no camera.
+    fake().openComCode = -1;
+    EXPECT_FALSE(KVCam::openRaw("/dev/ttyS5", code, kvtest::fakeApi()));
+    EXPECT_EQ(code, KV_ERR_PORT);
 }
 
 TEST_F(EepromFlows, RecoveryRefusesALutFile) {
