@@ -14,6 +14,8 @@ const HeaderLayout kLegacyLayout{{{
     {29, 2}, {25, 4}, {-1, 0},
 }}};
 
+static_assert(kHeaderCrcStart == kvmodels::kHeaderCrcStart, "one CRC start for headers and hex-file checks");
+
 int eepromSizeForCode(int code) { return kvmodels::headerEepromBytesForCode(code); }
 
 uint16_t headerCheckValue(std::span<const uint8_t> header30) {

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "context.h"
-#include "eeprom_layout.h"
 
 #include <array>
 #include <cstdint>
@@ -41,7 +40,7 @@ struct HeaderLayout {
 extern const HeaderLayout kCurrentLayout;
 extern const HeaderLayout kLegacyLayout;
 
-constexpr uint32_t kHeaderCrcStart = kvmodels::kHeaderCrcStart;
+constexpr uint32_t kHeaderCrcStart = 0x0A260872;
 
 // EEPROM size in bytes for a size code (EEPROM byte 0), 0 for an unknown code
 // or one too small to hold a header.

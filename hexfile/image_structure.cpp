@@ -1,6 +1,7 @@
 #include "image_structure.h"
 
 #include "crc32.h"
+#include "eeprom_transfer.h"
 #include "eeprom_layout.h"
 #include "model_table.h"
 
@@ -87,6 +88,13 @@ std::vector<std::string> structureProblems(const HexImage &image, int cameraByte
         checkHeader(image, base, problems);
     if (!sizeCode) problems.push_back("the file gives the header but not the size code at byte 0");
     return problems;
+}
+
+int cameraEepromBytes(EepromPort &camera) {
+    int code = camera.readByte(0);
+    int bytes = code < 0 ? 0 : headerEepromBytesForCode(code);
+    // A size beyond byte access is a damaged code, not the camera's size.
+    return bytes <= kEepromAccessLimit ? bytes : 0;
 }
 
 std::string structureMessage(const std::vector<std::string> &problems) {

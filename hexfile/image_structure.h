@@ -26,6 +26,13 @@ uint16_t headerCheckValue(std::span<const uint8_t> header30);
 // value or is a legacy header of a known type code.
 std::vector<std::string> structureProblems(const HexImage &image, int cameraBytes);
 
+class EepromPort;
+
+// The size of the camera's EEPROM from the size code it holds now, or 0 when
+// that code is unreadable or names no EEPROM with a header within reach of
+// byte access.
+int cameraEepromBytes(EepromPort &camera);
+
 // The problems as one message: a lead line, then one "- " line per problem.
 std::string structureMessage(const std::vector<std::string> &problems);
 

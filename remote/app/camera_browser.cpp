@@ -32,7 +32,7 @@ wxBEGIN_EVENT_TABLE(CameraBrowser, wxTreeCtrl)
     EVT_TREE_ITEM_ACTIVATED(wxID_ANY, CameraBrowser::onActivated)
     EVT_TREE_ITEM_RIGHT_CLICK(wxID_ANY, CameraBrowser::onRightClick)
     EVT_TREE_SEL_CHANGED(wxID_ANY, CameraBrowser::onSelChanged)
-    EVT_MENU_RANGE(kPopupOpen, kPopupInfo, CameraBrowser::onPopup)
+    EVT_MENU_RANGE(kPopupOpen, kPopupOpenRaw, CameraBrowser::onPopup)
 wxEND_EVENT_TABLE()
 
 CameraBrowser::CameraBrowser(wxWindow *parent, wxWindowID id)
@@ -78,26 +78,69 @@ KVCam *CameraBrowser::open(const wxTreeItemId &item) {
     std::unique_ptr<KVCam> cam = openWithChecks(port, env);
     if (!cam) {
         logError("Failed to open camera port " + port);
+        failedPorts_.insert(port);
         frame->setBusy(false);
         return nullptr;
     }
+    failedPorts_.erase(port);
     KVCam *camera = cam.get();
-    setActiveCamera(camera);
-    auto type = camera->intProperty("TypeCode");
-    std::string model = kvmodels::lookupModel(static_cast<uint32_t>(type.value_or(0))).name;
     SetItemData(item, new ItemData(std::move(cam), port));
-    SetItemText(item, wxString::FromUTF8(model));
-    camera->setModelName(model);
-    SetItemBold(item, true);
+    showCamera(item, camera);
+    frame->setBusy(false);
+    return camera;
+}
 
+KVCam *CameraBrowser::openForRecovery(const wxTreeItemId &item) {
+    KVMain *frame = mainFrame();
+    if (!item.IsOk() || item == GetRootItem() || frame == nullptr) return nullptr;
+    if (ItemData *d = itemData(item)) return d->camera.get();
+    std::string port = GetItemText(item).utf8_string();
+    int code = 0;
+    std::unique_ptr<KVCam> cam = KVCam::openRaw(port, code);
+    if (!cam) {
+        frame->prompt().message("Could not open port " + port + ":\n" + camctlApi().getErrorString(code), "Error",
+                                Icon::Error);
+        return nullptr;
+    }
+    logWarning("Port " + port + " opened for EEPROM recovery only: the camera's header is not read.");
+    KVCam *camera = cam.get();
+    SetItemData(item, new ItemData(std::move(cam), port));
+    showCamera(item, camera);
+    return camera;
+}
+
+void CameraBrowser::showCamera(const wxTreeItemId &item, KVCam *camera) {
+    KVMain *frame = mainFrame();
+    ItemData *d = itemData(item);
+    if (d == nullptr) return;
+    setActiveCamera(camera);
+    std::string label;
+    if (camera->hasFlag(kCamRaw)) {
+        label = d->port + " (EEPROM recovery)";
+    } else {
+        auto type = camera->intProperty("TypeCode");
+        label = kvmodels::lookupModel(static_cast<uint32_t>(type.value_or(0))).name;
+    }
+    SetItemText(item, wxString::FromUTF8(label));
+    camera->setModelName(label);
+    SetItemBold(item, true);
+    SetItemBackgroundColour(item, *wxWHITE);
     if (auto serial = camera->intProperty("Serial"); serial && *serial <= kLastPrototypeSerial) {
         SetItemBackgroundColour(item, *wxRED);
         logWarning("This camera is a prototype!");
     }
-    frame->enableToolsMenu(true);
-    frame->enableCameraCommands(camera->hasFlag(kCamConfigurable));
-    frame->setBusy(false);
-    return camera;
+    if (frame != nullptr) {
+        frame->enableToolsMenu(true);
+        frame->enableCameraCommands(camera->hasFlag(kCamConfigurable));
+    }
+}
+
+void CameraBrowser::refresh(KVCam *cam) {
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId c = GetFirstChild(GetRootItem(), cookie); c.IsOk(); c = GetNextChild(GetRootItem(), cookie)) {
+        ItemData *d = itemData(c);
+        if (d != nullptr && d->camera.get() == cam) showCamera(c, cam);
+    }
 }
 
 void CameraBrowser::configure() {
@@ -174,7 +217,8 @@ void CameraBrowser::info() {
 wxMenu *CameraBrowser::buildPopupMenu(const wxTreeItemId &item) const {
     ItemData *d = itemData(item);
     auto *menu = new wxMenu;
-    for (const auto &e : popupEntries(d != nullptr, d != nullptr ? d->camera->flags() : 0, true)) {
+    bool failed = d == nullptr && failedPorts_.count(GetItemText(item).utf8_string()) != 0;
+    for (const auto &e : popupEntries(d != nullptr, d != nullptr ? d->camera->flags() : 0, true, failed)) {
         menu->Append(e.id, wxString::FromUTF8(e.label));
         if (e.id == kPopupConfigure) menu->Enable(e.id, kConfigureBuilt);
     }
@@ -206,6 +250,7 @@ void CameraBrowser::onSelChanged(wxTreeEvent &event) { updateActive(event.GetIte
 void CameraBrowser::onPopup(wxCommandEvent &event) {
     switch (event.GetId()) {
     case kPopupOpen: open(GetSelection()); break;
+    case kPopupOpenRaw: openForRecovery(GetSelection()); break;
     case kPopupConfigure: configure(); break;
     case kPopupInfo: info(); break;
     case kPopupReset: reset(); break;

@@ -5,6 +5,7 @@
 #include <wx/treectrl.h>
 
 #include <memory>
+#include <set>
 #include <string>
 
 namespace kvremote {
@@ -33,6 +34,11 @@ public:
     wxTreeItemId findPort(const std::string &port) const;
     // Opens the camera on `item` with all open-time checks; the camera or null.
     KVCam *open(const wxTreeItemId &item);
+    // Opens the port of `item` alone, without reading the camera's header, for
+    // a camera that no longer opens: only its EEPROM and registers are reached.
+    KVCam *openForRecovery(const wxTreeItemId &item);
+    // Shows `cam` in its item again after it was reopened (model, flags, menus).
+    void refresh(KVCam *cam);
     void configure();
     void close();
     void reset();
@@ -51,6 +57,11 @@ private:
     void onPopup(wxCommandEvent &event);
     void updateActive(const wxTreeItemId &item);
     void restoreItem(const wxTreeItemId &item);
+    // Marks `item` with the opened camera's model and enables the menus.
+    void showCamera(const wxTreeItemId &item, KVCam *camera);
+
+    // Ports whose last open failed: their popup offers the recovery open.
+    std::set<std::string> failedPorts_;
 
     wxDECLARE_EVENT_TABLE();
 };

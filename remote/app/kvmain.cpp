@@ -226,6 +226,8 @@ void KVMain::recoverEeprom() {
     KVCam *cam = activeCamera();
     if (cam == nullptr) return;
     recoveryCommand(*cam, expert_, *prompt_, *this);
+    // The camera was reopened: its model, flags and menus may have changed.
+    if (browser_ != nullptr) browser_->refresh(cam);
 }
 
 RegisterDialog *KVMain::showRegisters() {

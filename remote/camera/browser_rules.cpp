@@ -4,10 +4,11 @@
 
 namespace kvremote {
 
-std::vector<PopupEntry> popupEntries(bool hasCamera, uint32_t flags, bool configurable) {
+std::vector<PopupEntry> popupEntries(bool hasCamera, uint32_t flags, bool configurable, bool openFailed) {
     if (!hasCamera) {
         std::vector<PopupEntry> e{{kPopupOpen, "Open"}};
         if (configurable) e.push_back({kPopupConfigure, "Open && Configure..."});
+        if (openFailed) e.push_back({kPopupOpenRaw, "Open for EEPROM Recovery"});
         return e;
     }
     std::vector<PopupEntry> e{{kPopupInfo, "Info..."}};

@@ -8,17 +8,27 @@
 namespace kvremote {
 
 // Popup menu ids, local to the browser.
-enum PopupId { kPopupOpen = 0, kPopupClose = 1, kPopupConfigure = 2, kPopupReset = 3, kPopupInfo = 4 };
+enum PopupId {
+    kPopupOpen = 0,
+    kPopupClose = 1,
+    kPopupConfigure = 2,
+    kPopupReset = 3,
+    kPopupInfo = 4,
+    kPopupOpenRaw = 5,
+};
 
 struct PopupEntry {
     int id;
     std::string label;
 };
 
-// The "Camera" popup for a port: without a camera "Open" and "Open && Configure...";
-// with one "Info...", and unless its parameter dialog is open "Reset", "Close" and,
-// when configuration is allowed, "Configure...". `configurable` says whether the
-// configuration dialog exists in this build at all.
-std::vector<PopupEntry> popupEntries(bool hasCamera, uint32_t cameraFlags, bool configurable);
+// The "Camera" popup for a port: without a camera "Open" and "Open && Configure...",
+// and after a failed open "Open for EEPROM Recovery" (the port alone, so that a
+// damaged EEPROM can be programmed); with one "Info...", and unless its
+// parameter dialog is open "Reset", "Close" and, when configuration is allowed,
+// "Configure...". `configurable` says whether the configuration dialog exists
+// in this build at all.
+std::vector<PopupEntry> popupEntries(bool hasCamera, uint32_t cameraFlags, bool configurable,
+                                     bool openFailed = false);
 
 }  // namespace kvremote

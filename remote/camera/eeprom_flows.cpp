@@ -91,17 +91,12 @@ void dumpCommand(KVCam &cam, bool settingsOnly, Prompt &prompt, Shell &shell) {
 
 namespace {
 
-// The camera's own EEPROM size, 0 when its size code is unreadable or unknown.
-int cameraEepromBytes(KVCam &cam) {
-    int size = cam.eepromSize();
-    return size > 0 ? size : 0;
-}
-
 // Refuses an image whose size code or header would leave the camera unable
 // to open or to say what it is; in expert mode a second question naming the
 // problems may let it through. True when programming may go on.
 bool acceptStructure(KVCam &cam, const kvhex::HexImage &image, bool expert, Prompt &prompt) {
-    auto problems = kvhex::structureProblems(image, cameraEepromBytes(cam));
+    CamEeprom port(cam);
+    auto problems = kvhex::structureProblems(image, kvhex::cameraEepromBytes(port));
     if (problems.empty()) return true;
     std::string text = kvhex::structureMessage(problems);
     for (const auto &p : problems) logError(p);
@@ -198,7 +193,7 @@ int recoveryCommand(KVCam &cam, bool expert, Prompt &prompt, Shell &shell) {
     shell.endProgress();
     char line[80];
     std::snprintf(line, sizeof line, "Wrote %d bytes to EEPROM", written);
-    logStatus(line);
+    logVerbose(line);
     // The camera's header, flags and caches follow the new EEPROM.
     int code = cam.reopen();
     if (code < 0) {

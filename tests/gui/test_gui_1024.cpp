@@ -4,6 +4,7 @@
 #include "about_dialog.h"
 #include "cam_info_box.h"
 #include "camera_browser.h"
+#include "hex_file.h"
 #include "kvcam.h"
 #include "sim1024_fixture.h"
 
@@ -254,6 +255,64 @@ TEST_F(GuiTest, DumpThenRecoveryRestoresDamagedEeprom) {
     EXPECT_EQ(sim.camera.resets(), perReset) << "camera reset after programming";
     EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0).utf8_string(), "Status OK");
     EXPECT_EQ(logText().find("EEPROM Download cancelled!"), std::string::npos) << logText();
+}
+
+TEST_F(GuiTest, PortPopupRecoversACameraThatNoLongerOpens) {
+    // Size code 134 puts the header beyond byte access: every full open fails.
+    SimCamera1024 sim(10, served(1500, kvsim::HeaderVariant::Size4096));
+    startFrame(sim.port());
+    CameraBrowser &tree = *frame->browser();
+    wxTreeItemId item = tree.findPort(sim.port());
+    tree.SelectItem(item);
+    auto labels = [&] {
+        std::unique_ptr<wxMenu> menu(tree.buildPopupMenu(item));
+        std::vector<std::string> l;
+        for (auto *mi : menu->GetMenuItems()) l.push_back(mi->GetItemLabelText().utf8_string());
+        return l;
+    };
+    EXPECT_EQ(labels(), (std::vector<std::string>{"Open", "Open & Configure..."}));
+    EXPECT_EQ(tree.open(item), nullptr);
+    EXPECT_EQ(labels(), (std::vector<std::string>{"Open", "Open & Configure...", "Open for EEPROM Recovery"}));
+
+    // A repair file: the right size code and the camera's own header, nothing else.
+    auto original = sim.camera.eepromImage();
+    kvhex::HexImage image;
+    image.resize(2048);
+    image.serial = 1500;
+    image.typeCode = 10;
+    std::vector<kvhex::AddressRange> ranges{{0, 0}, {0x7E0, 0x7FF}};
+    kvhex::markRanges(image, ranges);
+    for (auto [first, last] : ranges)
+        for (unsigned a = first; a <= last; ++a) {
+            image.data[a] = original[a];
+            image.flags[a] |= kvhex::kToWrite;
+        }
+    image.data[0] = 6;
+    kvhex::updateChecksum(image);
+    std::string file = (home / "repair.hex").string();
+    ASSERT_TRUE(kvhex::writeHexFile(file, image));
+
+    KVCam *raw = tree.openForRecovery(item);
+    ASSERT_NE(raw, nullptr) << logText();
+    EXPECT_TRUE(raw->hasFlag(kCamRaw));
+    EXPECT_EQ(tree.GetItemText(item).utf8_string(), sim.port() + " (EEPROM recovery)");
+    EXPECT_TRUE(frame->GetMenuBar()->IsEnabledTop(1)) << "Tools menu off for the recovery camera";
+
+    prompt->shown.clear();
+    prompt->files = {file};
+    prompt->answers = {true};
+    frame->recoverEeprom();
+    ASSERT_EQ(prompt->titles(), (std::vector<std::string>{"Select EEPROM file", "Confirmation"})) << logText();
+    EXPECT_NE(prompt->shown.back().text.find("a QS-D1024-80-CL-8, type code 0010, serial 00001500."),
+              std::string::npos)
+        << prompt->shown.back().text;
+    EXPECT_EQ(sim.camera.eepromImage()[0], 6);
+    // Reopened in full: the item shows the model and the camera is configurable.
+    EXPECT_FALSE(raw->hasFlag(kCamRaw));
+    EXPECT_TRUE(raw->hasFlag(kCamConfigurable));
+    EXPECT_EQ(tree.GetItemText(item), "QS-D1024-80-CL-8");
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0).utf8_string(), "Status OK");
+    tree.close();
 }
 
 TEST_F(GuiTest, HelpBookAndAboutBox) {

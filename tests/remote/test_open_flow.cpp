@@ -189,17 +189,22 @@ TEST(BrowserPopup, EntriesFollowCameraState) {
         uint32_t flags;
         bool configurable;
         E entries;
+        bool openFailed = false;
     } cases[] = {
         {"empty port", false, 0, true, {{0, "Open"}, {2, "Open && Configure..."}}},
         {"empty port, no dialog yet", false, 0, false, {{0, "Open"}}},
+        {"port whose camera failed to open", false, 0, true,
+         {{0, "Open"}, {2, "Open && Configure..."}, {5, "Open for EEPROM Recovery"}}, true},
         {"clean camera", true, kCamConfigurable, true, {{4, "Info..."}, {3, "Reset"}, {1, "Close"}, {2, "Configure..."}}},
         {"camera with a problem", true, 0, true, {{4, "Info..."}, {3, "Reset"}, {1, "Close"}}},
+        {"camera opened for recovery", true, kCamRaw, true, {{4, "Info..."}, {3, "Reset"}, {1, "Close"}}},
         {"dialog open", true, kCamConfigurable | kCamDialogOpen, true, {{4, "Info..."}}},
         {"clean camera, no dialog yet", true, kCamConfigurable, false, {{4, "Info..."}, {3, "Reset"}, {1, "Close"}}},
     };
     for (const auto &c : cases) {
         E got;
-        for (const auto &e : popupEntries(c.hasCamera, c.flags, c.configurable)) got.emplace_back(e.id, e.label);
+        for (const auto &e : popupEntries(c.hasCamera, c.flags, c.configurable, c.openFailed))
+            got.emplace_back(e.id, e.label);
         EXPECT_EQ(got, c.entries) << c.what;
     }
 }

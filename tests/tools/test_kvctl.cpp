@@ -408,6 +408,66 @@ TEST(KvctlSpline, BadRequestsAreRefusedBeforeAnythingIsWritten) {
     EXPECT_NE(r.err.find("needs -o FILE"), std::string::npos) << describe(r);
 }
 
+// A kvsim process started with its own options.
+struct Kvsim {
+    explicit Kvsim(std::vector<std::string> args) : child(KVSIM_PATH, args) { port = child.readLine(10000); }
+    ~Kvsim() {
+        kill(child.pid(), SIGTERM);
+        child.finish();
+    }
+    Child child;
+    std::string port;
+};
+
+TEST(KvctlEepromRecovery, RawProgrammingRepairsACameraThatNoLongerOpens) {
+    const std::string good = tempPath("good.hex"), flipped = tempPath("flipped.hex");
+    {
+        Kvsim sound({"--model", kModel, "--serial", "4242"});
+        ASSERT_FALSE(sound.port.empty());
+        Result r = kvctl({"-p", sound.port, "eeprom", "dump", good});
+        ASSERT_EQ(r.status, 0) << describe(r);
+    }
+    // The same dump with one flipped bit at address 0: size code 0x86 (4096 bytes).
+    std::string text = readFile(good);
+    auto at = text.find("\n000: 06 ");
+    ASSERT_NE(at, std::string::npos) << text.substr(0, 200);
+    text.replace(at + 6, 2, "86");
+    std::ofstream(flipped) << text;
+
+    // A camera whose size code puts its header out of reach opens nowhere.
+    Kvsim broken({"--model", kModel, "--serial", "4242", "--header", "size4096"});
+    ASSERT_FALSE(broken.port.empty());
+    Result r = kvctl({"-p", broken.port, "info"});
+    EXPECT_EQ(r.status, 1) << describe(r);
+    r = kvctl({"-p", broken.port, "eeprom", "program", good});
+    EXPECT_EQ(r.status, 1) << describe(r);
+    EXPECT_NE(r.err.find("add --raw"), std::string::npos) << describe(r);
+
+    // The structure check refuses the damaged file, --force or not.
+    for (std::vector<std::string> extra : {std::vector<std::string>{}, {"--force"}}) {
+        std::vector<std::string> args{"-p", broken.port, "eeprom", "program", flipped, "--raw"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        r = kvctl(args);
+        EXPECT_EQ(r.status, 1) << describe(r);
+        EXPECT_NE(r.err.find("refused: byte 0 holds size code 0x86, which means 4096 bytes, but the file holds 2048"),
+                  std::string::npos)
+            << describe(r);
+        EXPECT_EQ(r.out.find("programmed"), std::string::npos) << describe(r);
+    }
+
+    // The raw open programs the sound file; the camera then opens again.
+    r = kvctl({"-p", broken.port, "eeprom", "program", good, "--raw"});
+    ASSERT_EQ(r.status, 0) << describe(r);
+    EXPECT_NE(r.err.find("the file belongs to a QS-D1024-80-CL-8, type code 0010, serial 00004242"),
+              std::string::npos)
+        << describe(r);
+    r = kvctl({"-p", broken.port, "get", "Serial"});
+    EXPECT_EQ(r.status, 0) << describe(r);
+    EXPECT_NE(r.out.find("4242"), std::string::npos) << describe(r);
+    std::remove(good.c_str());
+    std::remove(flipped.c_str());
+}
+
 TEST(KvctlSimulate, StoredConfigurationWithProgress) {
     Result r = kvctl({"--simulate", kModel, "save-config"});
     ASSERT_EQ(r.status, 0) << describe(r);

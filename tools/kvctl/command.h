@@ -22,6 +22,7 @@ struct Session {
     void *camera = nullptr;  // open camera, or null for commands that need none
     std::string port;        // the port the camera was opened on
     bool simulated = false;  // the port is served by --simulate
+    bool raw = false;        // opened on the port alone (--raw): no header was read
 };
 
 using Args = std::span<const std::string>;
@@ -34,6 +35,10 @@ struct Command {
     int (*run)(Session &session, Args args);  // returns an Exit status
     // With needsCamera false: open the camera all the same when one is given.
     bool usesCameraIfGiven = false;
+    // With --raw among its arguments the camera is opened on the port alone,
+    // without reading its header, so that a camera whose EEPROM no longer
+    // lets it open can still be repaired.
+    bool takesRaw = false;
 };
 
 // The commands of each group.

@@ -4,6 +4,8 @@
 #include "command.h"
 #include "eeprom_transfer.h"
 #include "hex_file.h"
+#include "image_structure.h"
+#include "model_table.h"
 
 #include <cstdio>
 #include <optional>
@@ -38,6 +40,7 @@ int eepromSize(void *camera) {
     int code = kvReadEeprom(camera, 0);
     return code < 0 ? code : kvhex::eepromSizeFromCode(code);
 }
+
 
 int eepromDump(Session &session, Args args) {
     std::string path;
@@ -75,18 +78,47 @@ int eepromDump(Session &session, Args args) {
     return kExitOk;
 }
 
+// Notes what does not match the camera; a camera opened raw, or one whose
+// header is damaged, cannot tell its serial and type code.
+void compareIdentity(Session &session, const kvhex::HexImage &image, std::vector<std::string> &mismatches) {
+    std::optional<long> serial, type;
+    if (!session.raw) {
+        serial = intProperty(session.camera, "Serial");
+        type = intProperty(session.camera, "TypeCode");
+    }
+    if (!serial || !type) {
+        std::fprintf(stderr, "kvctl: the camera cannot tell its serial and type code; the file belongs to a %s, "
+                             "type code %04u, serial %08u\n",
+                     kvmodels::lookupModel(image.typeCode).name, static_cast<unsigned>(image.typeCode),
+                     static_cast<unsigned>(image.serial));
+        // Opened raw, the operator has said the camera's identity is gone.
+        if (session.raw) return;
+    }
+    if (!serial || static_cast<uint32_t>(*serial) != image.serial)
+        mismatches.push_back("the file is for serial " + std::to_string(image.serial) + ", the camera reports " +
+                             (serial ? std::to_string(*serial) : std::string("none")));
+    if (!type || static_cast<uint32_t>(*type) != image.typeCode)
+        mismatches.push_back("the file is for type code " + std::to_string(image.typeCode) +
+                             ", the camera reports " + (type ? std::to_string(*type) : std::string("none")));
+}
+
 int eepromProgram(Session &session, Args args) {
     std::string path;
-    bool force = false;
+    bool force = false, badStructure = false;
+    const char *usage = "eeprom program needs FILE [--force] [--raw] [--allow-bad-structure]";
     for (const auto &a : args) {
         if (a == "--force")
             force = true;
+        else if (a == "--allow-bad-structure")
+            badStructure = true;
+        else if (a == "--raw")
+            continue;  // the camera was opened on the port alone
         else if (path.empty() && !a.empty() && a[0] != '-')
             path = a;
         else
-            return usageError("eeprom program needs FILE [--force], got \"" + a + "\"");
+            return usageError(std::string(usage) + ", got \"" + a + "\"");
     }
-    if (path.empty()) return usageError("eeprom program needs FILE [--force]");
+    if (path.empty()) return usageError(usage);
 
     kvhex::HexImage image;
     int rc = kvhex::loadHexFile(path, image, [](const std::string &e) { std::fprintf(stderr, "kvctl: %s\n", e.c_str()); });
@@ -105,41 +137,56 @@ int eepromProgram(Session &session, Args args) {
         return kExitFailed;
     }
 
-    // What does not match the camera. A camera whose header is damaged may not
-    // report its own serial: that is what --force is for.
+    // A size code or header that would leave the camera unable to open (or to
+    // say what it is) needs its own option: --force is about whose file it is.
+    kvhex::CamctlEeprom port(session.camera);
+    int cameraBytes = kvhex::cameraEepromBytes(port);
+    auto problems = kvhex::structureProblems(image, cameraBytes);
+    for (const auto &p : problems)
+        std::fprintf(stderr, "kvctl: %s: %s\n", badStructure ? "warning" : "refused", p.c_str());
+    if (!problems.empty() && !badStructure) {
+        std::fprintf(stderr, "kvctl: nothing written; the camera might not open again with this file "
+                             "(--allow-bad-structure programs it anyway)\n");
+        return kExitFailed;
+    }
+
+    // What does not match the camera: that is what --force is for.
     std::vector<std::string> mismatches;
     if (!kvhex::verify(image)) mismatches.push_back("the checksum does not match the file's data and serial");
-    auto serial = intProperty(session.camera, "Serial");
-    auto type = intProperty(session.camera, "TypeCode");
-    if (!serial || static_cast<uint32_t>(*serial) != image.serial)
-        mismatches.push_back("the file is for serial " + std::to_string(image.serial) + ", the camera reports " +
-                             (serial ? std::to_string(*serial) : std::string("none")));
-    if (!type || static_cast<uint32_t>(*type) != image.typeCode)
-        mismatches.push_back("the file is for type code " + std::to_string(image.typeCode) +
-                             ", the camera reports " + (type ? std::to_string(*type) : std::string("none")));
-    int size = eepromSize(session.camera);
-    if (size != static_cast<int>(image.size))
+    compareIdentity(session, image, mismatches);
+    if (cameraBytes > 0 && cameraBytes != static_cast<int>(image.size))
         mismatches.push_back("the file holds " + std::to_string(image.size) + " bytes, the camera's EEPROM " +
-                             (size > 0 ? std::to_string(size) : std::string("size is unreadable")));
+                             std::to_string(cameraBytes));
     for (const auto &m : mismatches) std::fprintf(stderr, "kvctl: %s: %s\n", force ? "warning" : "refused", m.c_str());
     if (!mismatches.empty() && !force) {
         std::fprintf(stderr, "kvctl: nothing written; add --force to program anyway\n");
         return kExitFailed;
     }
 
-    kvhex::CamctlEeprom port(session.camera);
-    int written = kvhex::programImage(image, port, percentOn("programming EEPROM"));
+    int written = 0;
+    int result = kvhex::programImage(image, port, percentOn("programming EEPROM"), &written);
     endProgress();
-    // The camera takes its new contents on reset, also after a partial write.
-    kvResetCamera(session.camera);
-    if (written < 0) return reportError("eeprom program", written);
-    std::printf("programmed %s into the EEPROM (%d addresses)\n", path.c_str(), written);
+    if (result < 0) {
+        // A reset now would load a half-written EEPROM: leave the camera as it
+        // is, so that the same command can finish the job.
+        reportError("eeprom program", result);
+        std::fprintf(stderr,
+                     "kvctl: the EEPROM holds only %d bytes of %s; program the file again before you switch the "
+                     "camera off\n",
+                     written, path.c_str());
+        return result == KV_ERR_CANCELLED ? kExitCancelled : kExitFailed;
+    }
+    // The camera takes its new contents on reset.
+    int reset = kvResetCamera(session.camera);
+    std::printf("programmed %s into the EEPROM (%d bytes written)\n", path.c_str(), written);
+    if (reset < 0) return reportError("reset after programming", reset);
     return kExitOk;
 }
 
 const Command commands[] = {
     {"eeprom dump", "FILE [--settings]", "save the EEPROM (or its settings) to a hex file", true, eepromDump},
-    {"eeprom program", "FILE [--force]", "program the EEPROM from a hex file of this camera", true, eepromProgram},
+    {"eeprom program", "FILE [--force] [--raw] [--allow-bad-structure]",
+     "program the EEPROM from a hex file of this camera", true, eepromProgram, false, true},
 };
 
 }  // namespace

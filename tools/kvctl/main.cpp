@@ -2,9 +2,11 @@
 //
 //   kvctl [-p PORT | --simulate MODEL] [--timeout-scale F] COMMAND [ARGS...]
 #include "camctl.h"
+#include "comio.h"
 #include "command.h"
 #include "simulated_camera.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -127,14 +129,30 @@ int run(int argc, char **argv) {
     Session session;
     session.port = port;
     session.simulated = sim != nullptr;
-    if (cmd->needsCamera || (cmd->usesCameraIfGiven && !port.empty())) {
+    Args args = Args(rest).subspan(used);
+    session.raw = cmd->takesRaw && std::find(args.begin(), args.end(), "--raw") != args.end();
+    if (cmd->needsCamera && session.raw) {
+        if (port.empty()) return usageError(std::string("\"") + cmd->words + "\" needs a camera: give -p PORT");
+        int com = OpenCom(port.c_str());
+        if (com < 0) return reportError("cannot open the port " + port, KV_ERR_PORT);
+        session.camera = kvOpenCameraRaw(com);
+        if (session.camera == nullptr) {
+            CloseCom(com);
+            return reportError("cannot open the port " + port, KV_ERR_NO_MEMORY);
+        }
+    } else if (cmd->needsCamera || (cmd->usesCameraIfGiven && !port.empty())) {
         if (port.empty()) return usageError(std::string("\"") + cmd->words + "\" needs a camera: give -p PORT");
         int r = kvOpenCamera(port.c_str(), &session.camera);
-        if (r < 0) return reportError("cannot open the camera on " + port, r);
+        if (r < 0) {
+            int status = reportError("cannot open the camera on " + port, r);
+            if (cmd->takesRaw)
+                std::fprintf(stderr, "kvctl: add --raw to reach the EEPROM of a camera that no longer opens\n");
+            return status;
+        }
         if (r == KV_INVALID_HEADER)
             std::fprintf(stderr, "kvctl: warning: %s: %s\n", port.c_str(), kvGetErrorString(r));
     }
-    int status = cmd->run(session, Args(rest).subspan(used));
+    int status = cmd->run(session, args);
     if (session.camera != nullptr && kvCloseCamera(session.camera) != 0 && status == kExitOk) {
         std::fprintf(stderr, "kvctl: cannot close %s\n", port.c_str());
         status = kExitFailed;
