@@ -7,17 +7,25 @@
 
 #include "camctl.h"
 #include "conversions.h"
+#include "library_lock.h"
 
 namespace kvcam {
 namespace {
 
-// Runs `call` with the camera handle; a closed camera answers like a port
-// that is not open, so no freed handle ever reaches the library.
+// Runs `call` with the camera handle as a library call (interpreter lock
+// released, library lock held). The handle is read under the library lock,
+// which "close" holds while it frees the camera, so a close on another thread
+// can never free it between the read and the call. A closed camera answers
+// like a port that is not open.
 template <class Call>
 auto withHandle(PyObject *self, Call call) -> decltype(call(nullptr)) {
-    void *h = cameraHandle(self);
-    if (h == nullptr) return static_cast<decltype(call(nullptr))>(kClosedCode);
-    return call(h);
+    auto *cam = reinterpret_cast<CameraObject *>(self);
+    using Result = decltype(call(nullptr));
+    return libraryCall([&]() -> Result {
+        void *h = cam->handle;
+        if (h == nullptr) return static_cast<Result>(kClosedCode);
+        return call(h);
+    });
 }
 
 // A library result that raises on a negative code.

@@ -3,6 +3,7 @@
 #include "kvcam_module.h"
 
 #include "camctl.h"
+#include "library_lock.h"
 
 namespace kvcam {
 namespace {
@@ -75,17 +76,21 @@ PyTypeObject CameraType = [] {
 }();
 
 int closeCamera(CameraObject *self) {
-    if (self->handle == nullptr) return 0;
-    int r = kvCloseCom(self->handle);
-    // A failed close keeps the library's context, so the handle stays ours.
-    if (r == 0) self->handle = nullptr;
-    return r;
+    // Under the library lock: a call on another thread finishes with the
+    // handle before it is freed, and none starts with it afterwards.
+    return libraryCall([self] {
+        if (self->handle == nullptr) return 0;
+        int r = kvCloseCom(self->handle);
+        // A failed close keeps the library's context, so the handle stays ours.
+        if (r == 0) self->handle = nullptr;
+        return r;
+    });
 }
 
 PyObject *newCamera(void *handle, bool valid) {
     auto *cam = PyObject_GC_New(CameraObject, &CameraType);
     if (cam == nullptr) {
-        kvCloseCamera(handle);
+        libraryCall([handle] { return kvCloseCamera(handle); });
         return nullptr;
     }
     cam->handle = handle;

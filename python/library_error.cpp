@@ -5,6 +5,7 @@
 #include <string>
 
 #include "camctl.h"
+#include "library_lock.h"
 
 namespace kvcam {
 
@@ -12,7 +13,7 @@ PyObject *raiseLibraryError(int code) {
     // The code goes out as its 32-bit pattern in hex (-1018 reads "fffffc06").
     char hex[16];
     std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(code));
-    std::string text = std::string("Error ") + hex + " :" + kvGetErrorString(code);
+    std::string text = std::string("Error ") + hex + " :" + libraryErrorText(code);
     PyErr_SetString(PyExc_SystemError, text.c_str());
     return nullptr;
 }

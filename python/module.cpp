@@ -2,8 +2,10 @@
 #include "kvcam_module.h"
 
 #include <string>
+#include <vector>
 
 #include "camctl.h"
+#include "library_lock.h"
 
 namespace kvcam {
 namespace {
@@ -16,21 +18,28 @@ PyObject *open(PyObject *, PyObject *args) {
     int force = 0;
     if (!PyArg_ParseTuple(args, "s|i", &port, &force)) return nullptr;
     void *handle = nullptr;
-    int r = kvOpenCamera(port, &handle);
+    std::string name(port);
+    int r = libraryCall([&] { return kvOpenCamera(name.c_str(), &handle); });
     if (r == 0) return newCamera(handle, true);
     if (r > 0 && force != 0) return newCamera(handle, false);
-    if (r > 0) kvCloseCamera(handle);
-    std::string text = std::string("Failed to open port:\n") + kvGetErrorString(r) + "\n";
+    if (r > 0) libraryCall([handle] { return kvCloseCamera(handle); });
+    std::string text = std::string("Failed to open port:\n") + libraryErrorText(r) + "\n";
     PyErr_SetString(PyExc_SystemError, text.c_str());
     return nullptr;
 }
 
 PyObject *listPorts(PyObject *, PyObject *) {
+    // The library's list lives in its own buffer: copied under the lock.
+    std::vector<std::string> names = libraryCall([] {
+        std::vector<std::string> v;
+        char **ports = kvPortList();
+        for (char **p = ports; p != nullptr && *p != nullptr; ++p) v.emplace_back(*p);
+        return v;
+    });
     PyObject *list = PyList_New(0);
     if (list == nullptr) return nullptr;
-    char **ports = kvPortList();
-    for (char **p = ports; p != nullptr && *p != nullptr; ++p) {
-        PyObject *name = PyUnicode_DecodeFSDefault(*p);
+    for (const auto &n : names) {
+        PyObject *name = PyUnicode_DecodeFSDefault(n.c_str());
         if (name == nullptr || PyList_Append(list, name) < 0) {
             Py_XDECREF(name);
             Py_DECREF(list);

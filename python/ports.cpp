@@ -2,6 +2,9 @@
 #include "kvcam_module.h"
 
 #include "comio.h"
+#include "library_lock.h"
+
+#include <string>
 
 namespace kvcam {
 namespace {
@@ -18,7 +21,8 @@ PyObject *raiseComError(int result) {
 PyObject *openPort(PyObject *, PyObject *args) {
     const char *name;
     if (!PyArg_ParseTuple(args, "s", &name)) return nullptr;
-    int port = OpenCom(name);
+    std::string path(name);
+    int port = libraryCall([&] { return OpenCom(path.c_str()); });
     if (port == -1) {
         PyErr_SetString(PyExc_SystemError, "could not open port");
         return nullptr;
@@ -29,7 +33,7 @@ PyObject *openPort(PyObject *, PyObject *args) {
 PyObject *closePort(PyObject *, PyObject *args) {
     int port;
     if (!PyArg_ParseTuple(args, "i", &port)) return nullptr;
-    int r = CloseCom(port);
+    int r = libraryCall([port] { return CloseCom(port); });
     if (r == 0) {
         PyErr_SetString(PyExc_SystemError, "failed closing port");
         return nullptr;
@@ -41,7 +45,7 @@ PyObject *readByte(PyObject *, PyObject *args) {
     int port;
     if (!PyArg_ParseTuple(args, "i", &port)) return nullptr;
     unsigned char byte = 0;
-    int r = ReadComWait(port, &byte, 1, kReadTimeoutMs);
+    int r = libraryCall([&] { return ReadComWait(port, &byte, 1, kReadTimeoutMs); });
     if (r != 1) return raiseComError(r);
     return PyLong_FromLong(byte);
 }
@@ -50,7 +54,7 @@ PyObject *writeByte(PyObject *, PyObject *args) {
     int port, value;
     if (!PyArg_ParseTuple(args, "ii", &port, &value)) return nullptr;
     unsigned char byte = static_cast<unsigned char>(value & 0xFF);
-    int r = WriteCom(port, &byte, 1);
+    int r = libraryCall([&] { return WriteCom(port, &byte, 1); });
     if (r != 1) return raiseComError(r);
     return PyLong_FromLong(r);
 }

@@ -5,6 +5,10 @@
 #include <climits>
 
 #include "camctl.h"
+#include "library_lock.h"
+
+#include <string>
+#include <vector>
 
 namespace kvcam {
 namespace {
@@ -70,21 +74,51 @@ bool toCameraValue(PyObject *value, CameraValue *out) {
 
 }  // namespace
 
+namespace {
+
+// A property fetched under the library lock, with its array copied out of
+// the library's buffers and the error text of a failure.
+struct Fetched {
+    int result = 0;
+    CameraValue value{};
+    std::vector<int> array;
+    std::string error;
+};
+
+Fetched fetch(PyObject *self, const std::string &name) {
+    auto *cam = reinterpret_cast<CameraObject *>(self);
+    return libraryCall([&] {
+        Fetched f;
+        void *h = cam->handle;
+        f.result = h != nullptr ? kvGetProperty(h, name.c_str(), &f.value) : kClosedCode;
+        if (f.result == 0 && f.value.type == CV_ARRAY && f.value.value.a != nullptr && f.value.count > 0) {
+            f.array.assign(f.value.value.a, f.value.value.a + f.value.count);
+            f.value.value.a = f.array.data();
+        }
+        if (f.result != 0) {
+            const char *text = kvGetErrorString(f.result);
+            f.error = text != nullptr ? text : "";
+        }
+        return f;
+    });
+}
+
+}  // namespace
+
 PyObject *getProperty(PyObject *self, PyObject *args) {
     const char *name;
     if (!PyArg_ParseTuple(args, "s", &name)) return nullptr;
-    CameraValue v{};
-    void *h = cameraHandle(self);
-    int r = h != nullptr ? kvGetProperty(h, name, &v) : kClosedCode;
-    if (r == KV_ERR_UNKNOWN_PROPERTY) {
+    Fetched f = fetch(self, name);
+    if (f.result == KV_ERR_UNKNOWN_PROPERTY) {
         PyErr_SetString(PyExc_AttributeError, "No such property");
         return nullptr;
     }
-    if (r != 0) {
-        PyErr_SetString(PyExc_SystemError, kvGetErrorString(r));
+    if (f.result != 0) {
+        PyErr_SetString(PyExc_SystemError, f.error.c_str());
         return nullptr;
     }
-    return fromCameraValue(v);
+    if (!f.array.empty()) f.value.value.a = f.array.data();  // the copy moved with the record
+    return fromCameraValue(f.value);
 }
 
 PyObject *setProperty(PyObject *self, PyObject *args) {
@@ -93,8 +127,12 @@ PyObject *setProperty(PyObject *self, PyObject *args) {
     if (!PyArg_ParseTuple(args, "sO", &name, &value)) return nullptr;
     CameraValue v{};
     if (!toCameraValue(value, &v)) return nullptr;
-    void *h = cameraHandle(self);
-    int r = h != nullptr ? kvSetProperty(h, name, &v) : kClosedCode;
+    auto *cam = reinterpret_cast<CameraObject *>(self);
+    std::string n(name);
+    int r = libraryCall([&] {
+        void *h = cam->handle;
+        return h != nullptr ? kvSetProperty(h, n.c_str(), &v) : kClosedCode;
+    });
     if (r < 0) return raiseLibraryError(r);
     return PyLong_FromLong(r);
 }
@@ -102,11 +140,9 @@ PyObject *setProperty(PyObject *self, PyObject *args) {
 // The serial number, unchecked: a failing fetch gives its code back as the
 // number, as the other unchecked methods do.
 PyObject *getSerial(PyObject *self, PyObject *) {
-    CameraValue v{};
-    void *h = cameraHandle(self);
-    int r = h != nullptr ? kvGetProperty(h, "Serial", &v) : kClosedCode;
-    if (r != 0) return PyLong_FromLong(r);
-    return PyLong_FromUnsignedLong(v.value.u);
+    Fetched f = fetch(self, "Serial");
+    if (f.result != 0) return PyLong_FromLong(f.result);
+    return PyLong_FromUnsignedLong(f.value.value.u);
 }
 
 }  // namespace kvcam
