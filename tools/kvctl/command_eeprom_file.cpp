@@ -6,6 +6,7 @@
 #include "hex_file.h"
 #include "image_structure.h"
 #include "model_table.h"
+#include "progress.h"
 
 #include <cstdio>
 #include <optional>
@@ -164,8 +165,14 @@ int eepromProgram(Session &session, Args args) {
     }
 
     int written = 0;
-    int result = kvhex::programImage(image, port, percentOn("programming EEPROM"), &written);
-    endProgress();
+    int result = 0;
+    {
+        // Ctrl-C stops between two bytes, so that write access is switched off
+        // as after a failure rather than left on by a kvctl killed mid-byte.
+        ProgressScope progress(session.camera, "programming EEPROM", 99);
+        result = kvhex::programImage(image, port, [&](int pct) { return progress.report(pct); }, &written);
+        if (result >= 0) progress.finish();
+    }
     if (result < 0) {
         // A reset now would load a half-written EEPROM: leave the camera as it
         // is, so that the same command can finish the job.

@@ -79,4 +79,6 @@ ProgressScope::~ProgressScope() {
 
 void ProgressScope::finish() { draw(100); }
 
+int ProgressScope::report(int progress) { return onProgress(progress); }
+
 }  // namespace kvctl

@@ -19,6 +19,10 @@ public:
     // Draws the bar at its end when the operation succeeded.
     void finish();
 
+    // Progress of work that reports to kvctl rather than to the library (0 to
+    // total): draws the bar; non-zero once Ctrl-C asked to stop.
+    int report(int progress);
+
 private:
     void *camera_ = nullptr;
 };
