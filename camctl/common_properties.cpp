@@ -26,11 +26,10 @@ int getMaxBitdepth(void *handle, CameraValue *v) {
 }
 
 int getWOI(void *handle, CameraValue *v) {
-    // Library-owned, valid until the next read of this property.
-    static std::array<int, 4> rect;
     WOI w{};
     int r = kvReadWOI(handle, &w);
     if (r < 0) return r;
+    auto &rect = context(handle)->woiValue;
     rect = {w.x, w.y, w.width, w.height};
     v->value.a = rect.data();
     v->count = 4;

@@ -41,6 +41,11 @@ struct CameraContext {
     int maxBitDepth = 0;
     int configBase = 0;               // EEPROM address of the saved register banks
     double timeoutScale;              // stretches the reply waits (reply_wait.h), read at open
+    // Array values that kvGetProperty hands out point here: each camera keeps
+    // its own, valid until the next read of the same property on this camera.
+    std::array<int, 2> resolutionValue{};
+    std::array<int, 4> woiValue{};
+    std::array<int, 4> adcOffsetsValue{};
 };
 
 inline CameraContext *context(void *handle) { return static_cast<CameraContext *>(handle); }

@@ -7,8 +7,9 @@
 namespace camctl {
 namespace {
 
-// One iterator for the whole library; a new kvGetFirstProperty restarts it.
-int iteratorRow = 0;
+// The row kvGetNextProperty goes on from: one per thread, so enumerations on
+// two threads never advance each other. A new kvGetFirstProperty restarts it.
+thread_local int iteratorRow = 0;
 
 int eepromBytesFor(uint32_t type) {
     switch (type) {

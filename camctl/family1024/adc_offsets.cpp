@@ -20,8 +20,8 @@ bool hasLUT(void *handle) { return (context(handle)->flags & kFlagHasLUT) != 0; 
 
 int getADCOffsets(void *handle, CameraValue *v) {
     if (hasLUT(handle)) return KV_NOT_SUPPORTED;
-    // Library-owned, valid until the next read of this property.
-    static std::array<int, kOffsetCount> offsets;
+    auto &offsets = context(handle)->adcOffsetsValue;
+    static_assert(std::tuple_size_v<decltype(CameraContext::adcOffsetsValue)> == kOffsetCount);
     BankModeScope bank(handle);
     int r = bank.enter();
     if (r < 0) return r;

@@ -8,9 +8,8 @@
 namespace camctl {
 
 int getResolution(void *handle, CameraValue *v) {
-    // Library-owned, valid until the next read of this property.
-    static std::array<int, 2> size;
-    const CameraContext &ctx = *context(handle);
+    CameraContext &ctx = *context(handle);
+    auto &size = ctx.resolutionValue;
     size = {ctx.sensorWidth, ctx.sensorHeight};
     v->value.a = size.data();
     v->count = 2;

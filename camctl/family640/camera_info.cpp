@@ -9,9 +9,9 @@
 
 namespace camctl {
 
-int getResolution(void *, CameraValue *v) {
-    // Library-owned, never changes.
-    static std::array<int, 2> size{640, 480};
+int getResolution(void *handle, CameraValue *v) {
+    auto &size = context(handle)->resolutionValue;
+    size = {640, 480};
     v->value.a = size.data();
     v->count = static_cast<int>(size.size());
     return 0;

@@ -4,7 +4,6 @@
 #include "comio.h"
 #include "reply_wait.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -17,35 +16,17 @@ constexpr int kSyncAttempts = 5;
 constexpr size_t kDrainLine = 80;
 constexpr size_t kSyncLine = 30;
 
-// Bytes that arrived after a line's CR; delivered first by the next read. One
-// buffer for the whole library: callers use it from one thread at a time.
-struct CarryOver {
-    std::array<char, 256> bytes{};
-    size_t count = 0;
-};
-CarryOver carry;
-
-// The time-out scale of the camera opened last; like the carry-over, one value
-// for the whole library.
+// The time-out scale of the camera opened last; one value for the whole library.
 double replyScale = 1.0;
 
 }  // namespace
-
-void clearCarryOver() { carry.count = 0; }
 
 void setTimeoutScale(double scale) { replyScale = scale; }
 
 // readRaw with the rest awaited up to waitMs.
 static int readRawWithin(int port, char *buffer, int count, int waitMs) {
     if (count <= 0) return 0;
-    int taken = static_cast<int>(std::min(carry.count, static_cast<size_t>(count)));
-    std::memcpy(buffer, carry.bytes.data(), static_cast<size_t>(taken));
-    std::memmove(carry.bytes.data(), carry.bytes.data() + taken, carry.count - static_cast<size_t>(taken));
-    carry.count -= static_cast<size_t>(taken);
-    if (taken == count) return taken;
-    int r = ReadComWait(port, buffer + taken, count - taken, waitMs);
-    if (r < 0) return taken > 0 ? taken : r;
-    return taken + r;
+    return ReadComWait(port, buffer, count, waitMs);
 }
 
 int readRaw(int port, char *buffer, int count) {
@@ -56,20 +37,7 @@ int readRaw(int port, char *buffer, int count) {
 static int readLineWithin(int port, char *buffer, size_t size, int waitMs) {
     if (size == 0) return KV_ERR_BAD_ARGUMENT;
     size_t stored = 0;
-    // Carry-over first; a CR inside it ends the line and the rest stays carried.
-    size_t used = 0;
-    bool ended = false;
-    while (used < carry.count && stored + 1 < size) {
-        char c = carry.bytes[used++];
-        if (c == '\r') {
-            ended = true;
-            break;
-        }
-        buffer[stored++] = c;
-    }
-    std::memmove(carry.bytes.data(), carry.bytes.data() + used, carry.count - used);
-    carry.count -= used;
-    while (!ended && stored + 1 < size) {
+    while (stored + 1 < size) {
         char c = 0;
         if (ReadComWait(port, &c, 1, waitMs) <= 0) {
             buffer[stored] = '\0';
@@ -115,7 +83,6 @@ int sync(int port) {
         std::array<char, kSyncLine> line{};
         readLine(port, line.data(), line.size());
     }
-    clearCarryOver();
     return 0;
 }
 

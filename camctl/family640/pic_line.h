@@ -1,14 +1,14 @@
 // Line input and output of the microcontroller's command protocol over comio:
-// CR-ended lines, the prompt "=>", and the receive carry-over shared by the
-// whole library.
+// CR-ended lines and the prompt "=>". Every read takes its bytes straight from
+// the camera's port, so cameras on other threads never share input.
 #pragma once
 
 #include <cstddef>
 
 namespace camctl::pic {
 
-// Carry-over bytes first, then one read of the rest with a 200 ms time-out
-// (reply waits are stretched by the time-out scale, see setTimeoutScale).
+// One read of up to `count` bytes with a 200 ms time-out (reply waits are
+// stretched by the time-out scale, see setTimeoutScale).
 // The number of bytes delivered, or the negative comio result.
 int readRaw(int port, char *buffer, int count);
 
@@ -27,9 +27,6 @@ int sync(int port);
 // Sets the factor that stretches the reply waits of readRaw and readLine (1:
 // 200 ms and 50 ms); the open of a camera sets it from that camera's context.
 void setTimeoutScale(double scale);
-
-// Empties the carry-over (tests and the sync use it).
-void clearCarryOver();
 
 // Sends text followed by a separate one-byte CR. 0, or -1023 when the port
 // refused the bytes.

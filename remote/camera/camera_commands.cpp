@@ -27,8 +27,8 @@ std::string infoListing(KVCam &cam) {
     const char *name = nullptr;
     const char *previous = nullptr;
     CameraValue v{};
-    // Walks the library's one property iterator until it reports the end (0, or
-    // no name). A row whose value cannot be fetched is listed with the error
+    // Walks the library's property iterator (one per thread) until it reports
+    // the end (0, or no name). A row whose value cannot be fetched is listed with the error
     // text; after a failed first row the iterator still stands on that row, so
     // the same row delivered twice in a row is listed once. The step limit
     // guards against an iterator that never ends.
