@@ -84,4 +84,17 @@ std::vector<std::string> SplineSetStore::ListSets() {
     return names;
 }
 
+bool selectSplineSet(kvlut::LUTModel &model, int index, const std::string &name, wxConfigBase *config) {
+    bool loaded = true;
+    if (index <= 0) {
+        model.SetDefaultPoints();
+    } else if (config != nullptr) {
+        loaded = SplineSetStore(*config, model.pointCount(), model.pointArray()).Load(name);
+    } else {
+        loaded = SplineSetStore(model.pointCount(), model.pointArray()).Load(name);
+    }
+    model.ComputeSpline();
+    return loaded;
+}
+
 }  // namespace kvremote

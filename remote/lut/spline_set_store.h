@@ -47,4 +47,10 @@ private:
     std::span<kvlut::SplinePoint, kvlut::kMaxPoints> points_;
 };
 
+// The editor's set selection: entry 0 ("(default)") restores the default
+// points, any other entry loads the set `name` from `config` (the program's
+// store when null). The spline is recomputed; false when the set was refused
+// and the points stayed.
+bool selectSplineSet(kvlut::LUTModel &model, int index, const std::string &name, wxConfigBase *config = nullptr);
+
 }  // namespace kvremote

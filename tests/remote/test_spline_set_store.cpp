@@ -130,6 +130,26 @@ TEST_F(SplineSets, UnfitSetsAreRefusedAndThePointsKept) {
     EXPECT_FALSE(store().Load("never saved"));
 }
 
+TEST_F(SplineSets, PickingASetAndThenTheDefaultInTheEditor) {
+    kvlut::LUTModel model;
+    ASSERT_TRUE(model.InitLUT(256));
+    model.points()[2] = {0.4f, 0.9f};
+    ASSERT_TRUE(SplineSetStore(*config_, 5, model.pointArray()).Save("steep"));
+    model.SetDefaultPoints();
+    model.ComputeSpline();
+    const float defaultD = model.segments()[1].d;
+
+    EXPECT_TRUE(kvremote::selectSplineSet(model, 1, "steep", config_.get()));
+    EXPECT_EQ(model.points()[2].x, 0.4f);
+    EXPECT_NE(model.segments()[1].d, defaultD) << "the spline was not recomputed for the set";
+    EXPECT_TRUE(kvremote::selectSplineSet(model, 0, "(default)", config_.get()));
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(model.points()[static_cast<size_t>(i)].x, kvlut::defaultPoints()[static_cast<size_t>(i)].x);
+        EXPECT_EQ(model.points()[static_cast<size_t>(i)].y, kvlut::defaultPoints()[static_cast<size_t>(i)].y);
+    }
+    EXPECT_EQ(model.segments()[1].d, defaultD);
+}
+
 // What KVRemote saves in its own configuration file, kvctl finds and samples
 // exactly as the model does.
 TEST_F(SplineSets, KvctlReadsASetKVRemoteSaved) {
