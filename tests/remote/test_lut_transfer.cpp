@@ -56,8 +56,6 @@ public:
 class LUTTransfer : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Byte-moving tests: give replies room on a busy machine.
-        setenv("CAMCTL_TIMEOUT_SCALE", "10", 0);
         sim = std::make_unique<kvtest::SimCamera1024>("QS-D1024-80-CL-8", kvtest::Sim1024Options{.open = false});
         int code = 0;
         cam = KVCam::open(sim->port(), code);
