@@ -117,6 +117,11 @@ void RegisterDialog::onPortChosen(wxTreeEvent &event) {
     // The same position in the main browser: it sets the current camera and
     // the menus as a selection there would.
     CameraBrowser &tree = *frame->browser();
+    if (event.GetItem() == ports_->GetRootItem()) {
+        tree.SelectItem(tree.GetRootItem());  // no port: no current camera
+        updateInfo();
+        return;
+    }
     wxTreeItemIdValue mine, theirs;
     auto c = tree.GetFirstChild(tree.GetRootItem(), theirs);
     for (auto m = ports_->GetFirstChild(ports_->GetRootItem(), mine); m.IsOk() && c.IsOk();

@@ -176,9 +176,9 @@ TEST_F(RegCalTest, RegisterDialogReadsWritesAndRereadsTheCurrentCamera) {
     EXPECT_EQ(row.valueField()->GetValue(), "11");
     EXPECT_EQ(second.valueField()->GetValue(), "22");
 
-    // Choosing the port without a camera (the tree's root has none) leaves no
-    // current camera: rows log and touch nothing.
-    frame->browser()->SelectItem(frame->browser()->GetRootItem());
+    // Choosing no port in the dialog's tree (its root) leaves no current
+    // camera: rows log and touch nothing.
+    dlg->ports()->SelectItem(dlg->ports()->GetRootItem());
     kvtest::guiApp().flush();
     EXPECT_EQ(activeCamera(), nullptr);
     EXPECT_NE(dlg->info()->GetValue().Find("none"), wxNOT_FOUND) << dlg->info()->GetValue();
