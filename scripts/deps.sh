@@ -9,6 +9,7 @@ packages=(
   libusb-1.0-0-dev
   xvfb xauth imagemagick
   dbus dbus-x11 at-spi2-core python3-dogtail python3-pyatspi xdotool
+  scdoc man-db gzip file dpkg-dev lintian desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do

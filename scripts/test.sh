@@ -10,7 +10,8 @@ jobs=$(nproc)
 # Tests that move many bytes stretch the reply waits (CAMCTL_TIMEOUT_SCALE, set
 # by tests/CMakeLists.txt), so a loaded machine cannot fail them; tests that
 # must have the machine to themselves are marked RUN_SERIAL or RESOURCE_LOCK.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Configured for /usr so that the Debian packages are built and checked too.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 

@@ -6,7 +6,7 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" > "$prefix.log" 2>&1 || { cat "$prefix.log"; exit 1; }
 rm -f "$prefix.log"
 fail=0
-for f in "$libdir/libcamctl_qs1024.so" "$libdir/libcamctl_qs640.so" "$libdir/libcomio.so" \
+for f in "$libdir/camctl/libcamctl_qs1024.so" "$libdir/camctl/libcamctl_qs640.so" "$libdir/libcomio.so" \
          "$libdir/libcamctl.so.0" "$libdir/libcamctl.so" "include/camctl.h" "include/comio.h" \
          "$libdir/pkgconfig/camctl.pc"; do
   [ -e "$prefix/$f" ] || { echo "missing after install: $f"; fail=1; }
@@ -20,6 +20,6 @@ C
 export PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig"
 cc -Wall -Werror -o "$prefix/probe" "$prefix/probe.c" $(pkg-config --cflags --libs camctl) \
   -Wl,-rpath,"$prefix/$libdir"
-out=$("$prefix/probe")
+out=$(LD_LIBRARY_PATH="$prefix/$libdir" "$prefix/probe")
 echo "installed library reports $out"
 [ "$out" = 0.65 ]
