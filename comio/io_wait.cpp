@@ -1,6 +1,8 @@
 #include "io_wait.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdint>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -35,16 +37,27 @@ WaitResult waitFor(int fd, short events, const WakeLine &wake, const Deadline &d
     }
 }
 
-int readWithin(int fd, unsigned char *buf, int len, const WakeLine &wake, const Deadline &deadline) {
-    int got = 0;
+int ReadAhead::take(unsigned char *buf, int len) {
+    const size_t n = std::min(static_cast<size_t>(len), end_ - begin_);
+    std::memcpy(buf, bytes_.data() + begin_, n);
+    begin_ += n;
+    if (begin_ == end_) begin_ = end_ = 0;
+    return static_cast<int>(n);
+}
+
+int ReadAhead::read(int fd, unsigned char *buf, int len, const WakeLine &wake, const Deadline &deadline) {
+    std::lock_guard lock(mutex_);
+    int got = take(buf, len);
     while (got < len) {
         WaitResult w = waitFor(fd, POLLIN, wake, deadline);
         if (w == WaitResult::TimedOut) break;
         if (w == WaitResult::Woken || w == WaitResult::Failed) return -1;
         // Ready, or a hang-up that may still leave bytes to read.
-        ssize_t n = ::read(fd, buf + got, static_cast<size_t>(len - got));
+        ssize_t n = ::read(fd, bytes_.data(), bytes_.size());
         if (n > 0) {
-            got += static_cast<int>(n);
+            begin_ = 0;
+            end_ = static_cast<size_t>(n);
+            got += take(buf + got, len - got);
             continue;
         }
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;

@@ -4,6 +4,10 @@
 
 #include "deadline.h"
 
+#include <array>
+#include <cstddef>
+#include <mutex>
+
 namespace comio {
 
 // An eventfd that, once raised, stays raised: every wait on it ends at once.
@@ -27,10 +31,25 @@ enum class WaitResult { Ready, TimedOut, HungUp, Woken, Failed };
 // wake line is raised. Retries on EINTR with the time left.
 WaitResult waitFor(int fd, short events, const WakeLine &wake, const Deadline &deadline);
 
-// Reads up to `len` bytes within the deadline, waiting before each read. Returns
-// the count (short when the time ran out), or -1 on a failure, a hang-up with
-// nothing read, or a raised wake line.
-int readWithin(int fd, unsigned char *buf, int len, const WakeLine &wake, const Deadline &deadline);
+// The input side of a descriptor. Each read(2) takes whatever has arrived, and
+// bytes beyond the count asked for are handed out first by the next call: the
+// text protocol reads its replies one byte per call, and a system call per byte
+// would cost more than the exchange itself.
+class ReadAhead {
+public:
+    // Reads up to `len` bytes within the deadline, waiting before each read(2).
+    // Returns the count (short when the time ran out), or -1 on a failure, a
+    // hang-up with nothing read, or a raised wake line.
+    int read(int fd, unsigned char *buf, int len, const WakeLine &wake, const Deadline &deadline);
+
+private:
+    int take(unsigned char *buf, int len);
+
+    std::mutex mutex_;  // one reader at a time; callers never contend for it
+    std::array<unsigned char, 256> bytes_{};
+    size_t begin_ = 0;
+    size_t end_ = 0;
+};
 
 // Writes `len` bytes, waiting for room within the deadline. Returns the count
 // sent, or -1 when nothing could be sent. `socket` sends without SIGPIPE.

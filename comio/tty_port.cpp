@@ -80,7 +80,7 @@ public:
         return writeWithin(fd_, buf, len, wake_, Deadline(kWriteTimeoutMs));
     }
     int read(unsigned char *buf, int len, int timeoutMs) override {
-        return readWithin(fd_, buf, len, wake_, Deadline(timeoutMs));
+        return input_.read(fd_, buf, len, wake_, Deadline(timeoutMs));
     }
     void wake() override { wake_.raise(); }
     bool ready() const { return wake_.ok(); }
@@ -88,6 +88,7 @@ public:
 private:
     int fd_;
     WakeLine wake_;
+    ReadAhead input_;
 };
 
 }  // namespace

@@ -226,25 +226,24 @@ TEST(ReplyWaitScale, IsReadAtOpenAndStretchesTheReplyWait) {
     }
 }
 
-// A camera that, once, sends a burst of line noise after its reply to a given
-// host byte: a register read or the last byte of a register write, that is,
-// between two transactions. The byte is named when arming, so that the tail of
-// an earlier exchange, still running on the server thread, cannot set it off.
+// A camera that sends a burst of line noise when the test asks, between two
+// transactions, on the line its replies take.
 class NoisyCamera : public kvsim::Device {
 public:
     static constexpr uint8_t kBurst[] = {0x06, 0xFF, 0x00, 0x15, 0x18, 0x7E};
 
     explicit NoisyCamera(kvsim::Camera1024 &cam) : cam_(cam) {}
     void receive(uint8_t byte, kvsim::Output &out) override {
+        line_ = &out;
         cam_.receive(byte, out);
-        int expected = byte;
-        if (trigger_.compare_exchange_strong(expected, -1)) out.send(kBurst);
     }
-    void armAfter(uint8_t hostByte) { trigger_ = hostByte; }
+    // Called while no exchange runs, so the noise lands in the host's input
+    // queue and not inside a read that is taking a reply.
+    void sendBurst() { line_.load()->send(kBurst); }
 
 private:
     kvsim::Camera1024 &cam_;
-    std::atomic<int> trigger_{-1};
+    std::atomic<kvsim::Output *> line_{nullptr};
 };
 
 // Bytes waiting in the input queue of the terminal at `ttyPath`, asked through
@@ -281,12 +280,12 @@ TEST(ProtocolNoise, NoiseBetweenExchangesIsNotTakenForAReply) {
     ASSERT_EQ(kvOpenCamera(server.slavePath().c_str(), &h), 0);
     cam.setReg(12, 0x12);
     cam.setReg(13, 0x34);
-    noisy.armAfter(0x0C);  // the read of register 12
     EXPECT_EQ(kvReadReg(h, 12), 0x12);
+    noisy.sendBurst();
     ASSERT_TRUE(burstQueued(server));
     EXPECT_EQ(kvReadReg(h, 13), 0x34);
-    noisy.armAfter(0xC5);  // the high nibble of 0x56
     EXPECT_EQ(kvWriteReg(h, 12, 0x56), 0);
+    noisy.sendBurst();
     ASSERT_TRUE(burstQueued(server));
     EXPECT_EQ(kvWriteReg(h, 13, 0x78), 0);
     EXPECT_EQ(cam.reg(13), 0x78);
