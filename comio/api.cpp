@@ -1,4 +1,5 @@
 // The public calls: a port name picks the port kind, a handle picks the open port.
+#include "clser_port.h"
 #include "comio.h"
 #include "handle_table.h"
 #include "socket_port.h"
@@ -8,7 +9,9 @@ extern "C" {
 
 int OpenCom(const char *port) {
     if (port == nullptr || *port == '\0') return -1;
-    auto opened = comio::isSocketName(port) ? comio::openSocket(port) : comio::openTty(port);
+    std::unique_ptr<comio::Port> opened = comio::isSocketName(port)  ? comio::openSocket(port)
+                                          : comio::isClserName(port) ? comio::openClser(port)
+                                                                     : comio::openTty(port);
     if (!opened) return -1;
     return comio::handles().add(std::move(opened));
 }

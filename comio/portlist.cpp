@@ -1,4 +1,6 @@
-// The list of serial ports: real ones from sysfs, then the paths named in COMIO_PORTS.
+// The list of serial ports: real ones from sysfs, the paths named in COMIO_PORTS,
+// then the channels of the Camera Link serial libraries.
+#include "clser_port.h"
 #include "comio.h"
 #include "portnames.h"
 
@@ -96,6 +98,8 @@ extern "C" char **ComPortList(void) {
     list.names = comio::sysfsPorts();
     auto extra = comio::envPorts(list.names);
     list.names.insert(list.names.end(), extra.begin(), extra.end());
+    auto clser = comio::clserPortNames();
+    list.names.insert(list.names.end(), clser.begin(), clser.end());
     list.pointers.clear();
     for (auto &n : list.names) list.pointers.push_back(n.data());
     list.pointers.push_back(nullptr);

@@ -1,8 +1,13 @@
 /* comio: the serial-port layer the camera libraries talk through.
  *
- * A port is opened by its path (any tty device, pseudo-terminals included) and set to
- * raw 8N1 without flow control. Handles are positive integers that are never handed
- * out twice; -1 means failure. Every call is safe with a bad handle (never opened,
+ * Three kinds of port share the calls below:
+ *  - a tty device by its path (pseudo-terminals included), set to raw 8N1 without
+ *    flow control;
+ *  - "socket://HOST:PORT", a raw TCP byte stream to a network serial server;
+ *  - "clser:NAME:INDEX", serial channel INDEX of a frame grabber's Camera Link
+ *    serial library libclserNAME.so, found in the folders of CLSERIAL_PATH
+ *    (colon-separated) and in the folder comio itself is installed in.
+ * Handles are positive integers that are never handed out twice; -1 means failure. Every call is safe with a bad handle (never opened,
  * closed, or closed by another thread meanwhile): it fails, it never touches another
  * port and never crashes. Closing a handle ends a read or write that another thread
  * has in progress on it with a failure. */
@@ -15,12 +20,15 @@ extern "C" {
 
 #define COMIO_API __attribute__((visibility("default")))
 
-/* Opens the port named `port` (a path such as /dev/ttyUSB0 or /dev/pts/3).
- * While open, the tty is in exclusive mode (TIOCEXCL), so no other program can
+/* Opens the port named `port` (a path such as /dev/ttyUSB0 or /dev/pts/3, or a
+ * socket:// or clser: name). While open, the tty is in exclusive mode (TIOCEXCL), so no other program can
  * open it (a process with CAP_SYS_ADMIN can), and it carries an flock that makes
  * every other OpenCom of it busy, privileged or not. Baud rate 9600 unless
- * COMIO_BAUD names another.
- * Returns a handle, or -1 when the port is missing, busy or not a tty. */
+ * COMIO_BAUD names another (also passed to a Camera Link library that can set it).
+ * A socket:// port connects within COMIO_CONNECT_TIMEOUT_MS (default 3000); a
+ * clser: channel that is open already, here or per its library, is busy.
+ * Returns a handle, or -1 when the port is missing, busy, not a tty, or no server
+ * answers. */
 COMIO_API int OpenCom(const char *port);
 
 /* Closes a handle. Returns non-zero when it was closed, 0 for a handle that is
@@ -36,7 +44,8 @@ COMIO_API int WriteCom(int handle, const void *buf, int len);
 COMIO_API int ReadComWait(int handle, void *buf, int len, int timeout_ms);
 
 /* The serial ports of this machine, sorted, followed by every character device
- * named in COMIO_PORTS (colon-separated). Owned by the library, ended by a null
+ * named in COMIO_PORTS (colon-separated), then one clser: name per channel of each
+ * Camera Link serial library that opens or reports itself in use. Owned by the library, ended by a null
  * pointer, valid until the next call. */
 COMIO_API char **ComPortList(void);
 
