@@ -173,6 +173,21 @@ TEST_F(LUTEditor, PickedSetsLoadByTheirListNameAndDeleteFromTheStore) {
 
     dialog->selectSet(0);
     EXPECT_EQ(dialog->canvas()->model().points()[2].x, 0.5f) << "(default) restores the default points";
+
+    // A typed name is a new set: Save stores the points under it and lists it.
+    sets->SetValue("mine");
+    kvtest::guiApp().flush();
+    EXPECT_EQ(dialog->setName(), "mine");
+    dialog->save();
+    EXPECT_EQ(sets->GetCount(), 2u);
+    EXPECT_EQ(SplineSetStore(5, m.pointArray()).ListSets(), (std::vector<std::string>{"(default)", "mine"}));
+    EXPECT_TRUE(prompt.shown.empty()) << "Save of a set asked for a file";
+    // "(default)" typed over is never stored (refused as a set name, or, when
+    // the toolkit selects the matching entry, saved to a file instead).
+    sets->SetValue("(default)");
+    kvtest::guiApp().flush();
+    dialog->save();
+    EXPECT_EQ(SplineSetStore(5, m.pointArray()).ListSets(), (std::vector<std::string>{"(default)", "mine"}));
 }
 
 TEST_F(LUTEditor, MouseEditingAndPainting) {
