@@ -8,6 +8,7 @@
 #include "log.h"
 #include "model_table.h"
 #include "open_flow.h"
+#include "parameter_dialog.h"
 
 #include "camctl.h"
 
@@ -19,9 +20,8 @@
 namespace kvremote {
 
 namespace {
-// The parameter dialog is not part of this build yet: "Configure..." entries
-// are shown but disabled.
-constexpr bool kConfigureBuilt = false;
+// "Configure..." entries are offered (the parameter dialog exists).
+constexpr bool kConfigureBuilt = true;
 }  // namespace
 
 ItemData::ItemData(std::unique_ptr<KVCam> cam, const std::string &name) : port(name), camera(std::move(cam)) {}
@@ -148,8 +148,14 @@ void CameraBrowser::configure() {
     if (item.IsOk() && itemData(item) == nullptr && open(item) == nullptr) return;
     KVCam *cam = activeCamera();
     if (cam == nullptr || cam->hasFlag(kCamDialogOpen) || !cam->hasFlag(kCamConfigurable)) return;
-    // The parameter dialog comes with a later build; until then configuring
-    // stops after the open.
+    item = GetSelection();
+    ItemData *d = item.IsOk() ? itemData(item) : nullptr;
+    if (d == nullptr || d->camera.get() != cam) return;
+    cam->setFlags(kCamDialogOpen);
+    auto *dialog = new ParameterDialog(mainFrame(), *cam, d->port);
+    dialog->SetTitle(wxString::FromUTF8(cam->modelName() + " @ " + d->port));
+    dialog->restorePosition();
+    dialog->Show();
 }
 
 void CameraBrowser::restoreItem(const wxTreeItemId &item) {

@@ -76,6 +76,7 @@ void forwardToWxLog(LogLevel level, const std::string &text) {
 wxBEGIN_EVENT_TABLE(KVMain, wxFrame)
     EVT_MENU(ID_REGISTERS, KVMain::onMenu)
     EVT_MENU(ID_CALIBRATION, KVMain::onMenu)
+    EVT_MENU(ID_CONFIGURE, KVMain::onMenu)
     EVT_MENU(ID_DUMP_EEPROM, KVMain::onMenu)
     EVT_MENU(ID_DUMP_SETTINGS, KVMain::onMenu)
     EVT_MENU(ID_EEPROM_RECOVERY, KVMain::onMenu)
@@ -105,6 +106,7 @@ KVMain::KVMain(wxWindow *parent, wxWindowID id, const wxString &title, const wxP
     auto *camera = new wxMenu;
     camera->Append(ID_REGISTERS, "Registers...\tShift-R");
     camera->Append(ID_CALIBRATION, "Calibration...\tShift-C");
+    camera->Append(ID_CONFIGURE, "Configure...");
     auto *tools = new wxMenu;
     tools->Append(ID_DUMP_EEPROM, "Dump EEPROM...");
     tools->Append(ID_DUMP_SETTINGS, "Dump Settings...");
@@ -178,6 +180,7 @@ void KVMain::enableCameraCommands(bool on) {
     if (GetMenuBar() == nullptr) return;
     GetMenuBar()->Enable(ID_REGISTERS, on);
     GetMenuBar()->Enable(ID_CALIBRATION, on);
+    GetMenuBar()->Enable(ID_CONFIGURE, on);
 }
 
 void KVMain::setStatus(const std::string &text) { SetStatusText(wxString::FromUTF8(text), 0); }
@@ -267,6 +270,7 @@ void KVMain::onMenu(wxCommandEvent &event) {
     switch (event.GetId()) {
     case ID_REGISTERS: showRegisters(); break;
     case ID_CALIBRATION: showCalibration(); break;
+    case ID_CONFIGURE: browser_->configure(); break;
     case ID_DUMP_EEPROM: dumpEeprom(false); break;
     case ID_DUMP_SETTINGS: dumpEeprom(true); break;
     case ID_EEPROM_RECOVERY: recoverEeprom(); break;

@@ -25,6 +25,7 @@ class RegisterDialog;
 enum : int {
     ID_REGISTERS = 10084,
     ID_CALIBRATION = 10085,
+    ID_CONFIGURE = 10086,
     ID_DUMP_EEPROM = 10087,
     ID_DUMP_SETTINGS = 10088,
     ID_EEPROM_RECOVERY = 10090,
@@ -43,7 +44,7 @@ public:
 
     // Menu position 1 as a whole.
     void enableToolsMenu(bool on);
-    // "Registers..." and "Calibration..." in menu position 0.
+    // "Registers...", "Calibration..." and "Configure..." in menu position 0.
     void enableCameraCommands(bool on);
 
     bool expert() const { return expert_; }

@@ -45,6 +45,8 @@ bool KVRemoteApp::OnInit() {
          wxCMD_LINE_VAL_STRING, 0},
         {wxCMD_LINE_OPTION, nullptr, "open", "open the cameras on these ports (comma-separated) after start-up",
          wxCMD_LINE_VAL_STRING, 0},
+        {wxCMD_LINE_OPTION, nullptr, "configure", "open the camera on this port after start-up, then its parameter dialog",
+         wxCMD_LINE_VAL_STRING, 0},
         {wxCMD_LINE_OPTION, nullptr, "quit-after", "close the main window after this many milliseconds",
          wxCMD_LINE_VAL_NUMBER, 0},
         {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0},
@@ -80,6 +82,17 @@ bool KVRemoteApp::OnInit() {
             }
             frame->browser()->SelectItem(item);
             frame->browser()->open(item);
+        }
+    }
+    wxString configurePort;
+    if (parser.Found("configure", &configurePort)) {
+        // As if chosen from the browser: select the port, open, configure.
+        wxTreeItemId item = frame->browser()->findPort(configurePort.utf8_string());
+        if (!item.IsOk()) {
+            logError("No port " + configurePort.utf8_string());
+        } else {
+            frame->browser()->SelectItem(item);
+            frame->browser()->configure();
         }
     }
     long quitAfter = 0;

@@ -141,7 +141,26 @@ class App:
                 if w.name == title and (role is None or w.roleName == role) and w.showing:
                     return w
             return None
-        return wait_for("window %r" % title, probe)
+        try:
+            return wait_for("window %r" % title, probe)
+        except Failure as e:
+            raise Failure("%s; windows: %r" % (e, self.windows())) from None
+
+    def alert(self, containing):
+        """A message box (accessible role "alert", named after its icon, not its
+        title) whose text holds `containing`."""
+        def probe():
+            self._alive()
+            for w in self.root.children:
+                if w.roleName == "alert" and w.showing:
+                    texts = [n.name for n in w.findChildren(lambda n: n.roleName == "label")]
+                    if any(containing in t for t in texts):
+                        return w
+            return None
+        try:
+            return wait_for("a message box saying %r" % containing, probe)
+        except Failure as e:
+            raise Failure("%s; windows: %r" % (e, self.windows())) from None
 
     def windows(self):
         return [(w.roleName, w.name) for w in self.root.children if w.showing]
@@ -157,33 +176,52 @@ class App:
         return wait_for("%s %r in %r" % (role or "control", name, parent.name), probe)
 
     # --- acting ----------------------------------------------------------
-    def click(self, parent, name, role="push button"):
-        """Activates a button, check box, radio button or page tab by its label."""
-        node = self.find(parent, name, role)
-        action = {"push button": "click", "check box": "toggle", "radio button": "click",
-                  "page tab": None, "menu item": "click"}.get(role, "click")
-        if role == "page tab":
-            node.parent.queryComponent()  # the tab list
-            node.select() if hasattr(node, "select") else None
-            _select_tab(node)
-        else:
-            node.doActionNamed(action)
+    def click(self, parent, name, role="push button", showing=True):
+        """Clicks a button, check box, radio button or menu item by its label."""
+        node = self.find(parent, name, role, showing)
+        node.doActionNamed("click")
         return node
 
-    def set_field(self, parent, name, text, enter=True):
+    def select_tab(self, parent, name):
+        """Brings the notebook page with tab `name` to the front."""
+        tab = self.find(parent, name, "page tab")
+        tab.parent.querySelection().selectChild(tab.indexInParent)
+        wait_for("page %r in front" % name, lambda: tab.selected)
+        return tab
+
+    def position(self, window):
+        """The window's top-left corner on the screen."""
+        import pyatspi
+        return tuple(window.queryComponent().getPosition(pyatspi.DESKTOP_COORDS))
+
+    def set_field(self, parent, name, text, enter=True, role="text"):
         """Replaces the text of the field labelled `name` and, with `enter`,
-        presses Enter in it (the field's activate action), as a person typing."""
-        node = self.find(parent, name, "text")
+        clicks into it and presses Enter, as a person typing. (The program
+        acts on the Enter key itself, which the entry's accessible "activate"
+        action does not send.)"""
+        node = self.find(parent, name, role)
         node.text = str(text)
         if enter:
-            node.doActionNamed("activate")
+            self.press_in(node, "Return")
         return node
+
+    def press_in(self, node, key):
+        """Clicks into `node` (keyboard focus follows the pointer on the bare
+        virtual screen) and presses `key` (an xdotool key name)."""
+        import pyatspi
+        x, y = node.queryComponent().getPosition(pyatspi.DESKTOP_COORDS)
+        w, h = node.queryComponent().getSize()
+        # Near the right end of the field: past the text, off any spin arrows.
+        px, py = x + max(2, min(w - 4, w // 3)), y + h // 2
+        subprocess.run(["xdotool", "mousemove", str(px), str(py), "click", "1"], check=True, env=self.session.env)
+        wait_for("keyboard focus in %r" % node.name, lambda: node.focused)
+        subprocess.run(["xdotool", "key", key], check=True, env=self.session.env)
 
     def field(self, parent, name, role="text"):
         return self.find(parent, name, role).text
 
     def checked(self, parent, name, role="check box"):
-        return self.find(parent, name, role).checked
+        return self.find(parent, name, role, showing=False).checked
 
     # --- watching --------------------------------------------------------
     def log_text(self):
@@ -209,13 +247,6 @@ class App:
                 self.proc.kill()
                 self.proc.wait()
         self._out.close()
-
-
-def _select_tab(tab):
-    """Selects a notebook page tab through the tab list's selection interface."""
-    parent = tab.parent
-    index = tab.indexInParent
-    parent.querySelection().selectChild(index)
 
 
 class Session:
