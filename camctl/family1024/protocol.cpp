@@ -86,6 +86,10 @@ int judgeStatusReply(void *handle) {
     // A status that cannot be read says nothing about the write: report the
     // link failure itself rather than guess from the bits of an error code.
     if (status < 0) return status;
+    // Register 5 holds only the two link bits. Any other bit means that the
+    // status read was itself answered with a flag (0x18 again) or with noise:
+    // the camera may have dropped the byte, so the write has not succeeded.
+    if ((status & ~(kLinkSerialError | kLinkBadRegister)) != 0) return KV_ERR_COMM;
     if (status & kLinkBadRegister) {
         kvWriteReg(handle, kRegLinkStatus, kLinkBadRegister);
         return KV_ERR_REGISTER;
