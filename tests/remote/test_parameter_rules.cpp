@@ -246,6 +246,33 @@ TEST_F(ParameterRulesTest, SkimVoltageRoundTrips) {
     }
 }
 
+TEST_F(ParameterRulesTest, SimpleControlsReachTheirRegisters) {
+    struct Case {
+        const char *what;
+        std::function<void(ParameterRules &)> act;
+        std::function<bool(kvsim::Camera1024 &)> holds;
+    } cases[] = {
+        {"Extern Sync", [](auto &r) { r.setSync(kvremote::SyncChoice::ExternSync); },
+         [](auto &c) { return (c.reg(12) & 1) == 1; }},
+        {"Free Running", [](auto &r) { r.setSync(kvremote::SyncChoice::FreeRunning); },
+         [](auto &c) { return (c.reg(12) & 1) == 0; }},
+        {"High Gain on", [](auto &r) { r.setHighGain(true); }, [](auto &c) { return (c.reg(7) & 0x80) != 0; }},
+        {"High Gain off", [](auto &r) { r.setHighGain(false); }, [](auto &c) { return (c.reg(7) & 0x80) == 0; }},
+        // 8-bit camera: LUT mode is code 8 in register 6 bits 2-3.
+        {"LUT mode", [](auto &r) { r.setBitMode(12); }, [](auto &c) { return (c.reg(6) & 0x0C) == 0x08; }},
+        {"8 Bit", [](auto &r) { r.setBitMode(0); }, [](auto &c) { return (c.reg(6) & 0x0C) == 0; }},
+        {"Use Masks on", [](auto &r) { r.setMasksOn(true); }, [](auto &c) { return (c.reg(12) & 8) != 0; }},
+        {"Use Masks off", [](auto &r) { r.setMasksOn(false); }, [](auto &c) { return (c.reg(12) & 8) == 0; }},
+    };
+    for (const auto &c : cases) {
+        c.act(*rules);
+        EXPECT_TRUE(c.holds(camera())) << c.what;
+    }
+    rules->setLutSlot(1);
+    EXPECT_EQ(cam->intProperty("ActiveLUT"), 1);
+    EXPECT_TRUE(shell.statuses.empty() || shell.statuses.back() != kvremote::kStatusError) << log.dump();
+}
+
 TEST(VurIzaCode, PercentToCode) {
     struct Case {
         float percent;
