@@ -337,6 +337,7 @@ TEST_F(ParameterRulesTest, StoreInEepromAsksThenSavesWithProgress) {
     EXPECT_GT(camera().eepromWrites(), 0);
     EXPECT_EQ(shell.progressTitles, std::vector<std::string>{"Please be patient / Saving parameters to EEPROM"});
     EXPECT_EQ(shell.progressOpen, 0);
+    EXPECT_FALSE(shell.progress.empty()) << "the library's progress never reached the progress dialog";
     // The stored settings come back at power-on.
     camera().setReg(32, 9);
     camera().powerOn();
@@ -349,6 +350,13 @@ TEST_F(ParameterRulesTest, FactoryResetNeedsAYes) {
     EXPECT_FALSE(rules->factoryReset());
     EXPECT_TRUE(camera().hostBytes().empty());
     EXPECT_NE(prompt.shown.at(0).text.find("DESTROY"), std::string::npos);
+
+    prompt.answers = {true};
+    EXPECT_TRUE(rules->factoryReset());
+    EXPECT_FALSE(camera().hostBytes().empty());
+    EXPECT_EQ(shell.progressTitles, std::vector<std::string>{"Please be patient / Restoring Factory Settings..."});
+    EXPECT_EQ(shell.progressOpen, 0);
+    EXPECT_TRUE(log.has(kvremote::LogLevel::Status, "Factory settings restored")) << log.dump();
 }
 
 TEST(TriggerWord, EachControlTouchesOnlyItsBits) {
