@@ -4,6 +4,7 @@
 #include "camctl.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 
 namespace camctl {
@@ -41,6 +42,12 @@ struct CameraContext {
     int maxBitDepth = 0;
     int configBase = 0;               // EEPROM address of the saved register banks
     double timeoutScale;              // stretches the reply waits (reply_wait.h), read at open
+    // State of the serial line between exchanges (1024 family): a healthy line
+    // is not read before a write, since that read costs a system call per byte.
+    bool lineNoisy = false;           // unknown bytes may follow: drain until quiet
+    int repliesOwed = 1;              // replies of timed-out bytes that may still come; the
+                                      // first exchange drops what was there before the open
+    std::chrono::steady_clock::time_point lastTimeout{};
     // Array values that kvGetProperty hands out point here: each camera keeps
     // its own, valid until the next read of the same property on this camera.
     std::array<int, 2> resolutionValue{};

@@ -32,6 +32,11 @@ int ReadComWait(int handle, void *buf, int len, int timeout_ms) {
     return port->read(static_cast<unsigned char *>(buf), len, timeout_ms);
 }
 
+int BufferedCom(int handle) {
+    auto port = comio::handles().use(handle);
+    return port ? port->buffered() : -1;
+}
+
 int QueryCom(int handle, int *out) {
     if (out == nullptr) return 0;
     auto port = comio::handles().use(handle);

@@ -42,6 +42,12 @@ public:
     // hang-up with nothing read, or a raised wake line.
     int read(int fd, unsigned char *buf, int len, const WakeLine &wake, const Deadline &deadline);
 
+    // Bytes held from an earlier read(2) that no call has taken yet.
+    int pending() {
+        std::lock_guard lock(mutex_);
+        return static_cast<int>(end_ - begin_);
+    }
+
 private:
     int take(unsigned char *buf, int len);
 

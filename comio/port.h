@@ -15,6 +15,8 @@ public:
     // Link speed class for QueryCom; 1 (full rate) unless COMIO_QUERY says otherwise.
     virtual int query() const;
     virtual void wake() = 0;
+    // Bytes received and held that no read has taken yet.
+    virtual int buffered() { return 0; }
 };
 
 }  // namespace comio

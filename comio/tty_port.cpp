@@ -83,6 +83,7 @@ public:
         return input_.read(fd_, buf, len, wake_, Deadline(timeoutMs));
     }
     void wake() override { wake_.raise(); }
+    int buffered() override { return input_.pending(); }
     bool ready() const { return wake_.ok(); }
 
 private:

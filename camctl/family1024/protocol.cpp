@@ -8,6 +8,8 @@
 
 #include "comio.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
 
 namespace camctl::f1024 {
@@ -25,21 +27,58 @@ constexpr int kLinkBadRegister = 0x02;
 
 bool validRegister(int reg) { return reg >= 0 && reg < kRegisterCount; }
 
-// Drops bytes that arrived after an earlier exchange timed out, so that a late
-// reply is not taken for the answer to the next byte.
-void dropStaleReplies(int port) {
+// Replies owed by timed-out bytes are forgotten once the line has stayed empty
+// this long after the last time-out: the camera never sent them.
+constexpr auto kOwedRepliesLapse = std::chrono::seconds(1);
+// Noise is taken to be over after this long without a byte.
+constexpr int kQuietMs = 10;
+
+// Takes what the line holds without waiting; the number of bytes dropped.
+int dropPending(int port, int timeoutMs) {
     uint8_t junk[16];
-    for (int i = 0; i < 8 && ReadComWait(port, junk, sizeof junk, 0) > 0; ++i) {
+    int dropped = 0;
+    for (int i = 0; i < 64; ++i) {
+        int n = ReadComWait(port, junk, sizeof junk, timeoutMs);
+        if (n <= 0) break;
+        dropped += n;
     }
+    return dropped;
 }
 
+// Before a byte goes out: after noise, drains until the line is quiet; while
+// replies of timed-out bytes may still come, drops what has arrived, so that a
+// late reply is not taken for the answer to the next byte. A healthy line is not
+// read at all.
+void settleLine(CameraContext &ctx) {
+    if (ctx.lineNoisy) {
+        dropPending(ctx.port, kQuietMs);
+        ctx.lineNoisy = false;
+        ctx.repliesOwed = 0;
+        return;
+    }
+    if (ctx.repliesOwed == 0) return;
+    int dropped = dropPending(ctx.port, 0);
+    ctx.repliesOwed = std::max(0, ctx.repliesOwed - dropped);
+    if (dropped == 0 && std::chrono::steady_clock::now() - ctx.lastTimeout > kOwedRepliesLapse) ctx.repliesOwed = 0;
+}
+
+// Set when the reply byte came with more bytes behind it: one reply per host
+// byte, so the extra bytes are noise and the reply may be noise too.
+constexpr int kNoisyReply = 1;
+
 // Awaits the single reply byte: 0 and *out, -1018 when none came in time, -1023
-// when the port failed. The wait is 100 ms, stretched by the camera's time-out
-// scale.
-int awaitReply(const CameraContext &ctx, uint8_t *out) {
+// when the port failed, kNoisyReply when other bytes came with it. The wait is
+// 100 ms, stretched by the camera's time-out scale.
+int awaitReply(CameraContext &ctx, uint8_t *out) {
     int n = ReadComWait(ctx.port, out, 1, camctl::scaledWaitMs(kReplyTimeoutMs, ctx.timeoutScale));
-    if (n == 1) return 0;
-    return n == 0 ? KV_ERR_TIMEOUT : KV_ERR_COMM;
+    if (n == 1 && BufferedCom(ctx.port) == 0) return 0;
+    if (n == 0) {
+        ++ctx.repliesOwed;
+        ctx.lastTimeout = std::chrono::steady_clock::now();
+        return KV_ERR_TIMEOUT;
+    }
+    ctx.lineNoisy = true;
+    return n == 1 ? kNoisyReply : KV_ERR_COMM;
 }
 
 void store(CameraContext &ctx, int reg, uint8_t value) {
@@ -60,11 +99,14 @@ void forget(CameraContext &ctx, int reg) {
 int readAttempt(CameraContext &ctx, int reg) {
     const auto i = static_cast<std::size_t>(reg);
     if (ctx.cacheState[i] == kCacheValid) return ctx.cacheValue[i];
-    dropStaleReplies(ctx.port);
+    settleLine(ctx);
     const uint8_t cmd = static_cast<uint8_t>(reg & 0x3F);
-    if (WriteCom(ctx.port, &cmd, 1) != 1) return KV_ERR_TIMEOUT;
+    if (WriteCom(ctx.port, &cmd, 1) != 1) {
+        ctx.lineNoisy = true;
+        return KV_ERR_TIMEOUT;
+    }
     uint8_t value = 0;
-    if (int r = awaitReply(ctx, &value); r < 0) return r;
+    if (int r = awaitReply(ctx, &value); r != 0) return r < 0 ? r : KV_ERR_COMM;  // a noisy reply is tried again
     store(ctx, reg, value);
     return value;
 }
@@ -101,20 +143,33 @@ int judgeStatusReply(void *handle) {
     return 0;
 }
 
-// Sends one byte of a write and judges its acknowledgement.
+// Sends one byte of a write and judges its acknowledgement. A start-write byte
+// whose acknowledgement came amid noise is sent again once: sending it twice
+// only starts the same write again. A nibble is never repeated.
 int writeExchange(void *handle, uint8_t byte, bool last) {
-    const CameraContext &ctx = *context(handle);
+    CameraContext &ctx = *context(handle);
     const int port = ctx.port;
-    dropStaleReplies(port);
-    int sent = WriteCom(port, &byte, 1);
-    if (sent != 1) return (last && sent == 0) ? KV_ERR_TIMEOUT : KV_ERR_COMM;
+    const int attempts = (byte & 0xC0) == 0x40 ? 2 : 1;
     uint8_t reply = 0;
-    if (int r = awaitReply(ctx, &reply); r < 0) return r;
+    for (int attempt = 1;; ++attempt) {
+        settleLine(ctx);
+        int sent = WriteCom(port, &byte, 1);
+        if (sent != 1) {
+            ctx.lineNoisy = true;
+            return (last && sent == 0) ? KV_ERR_TIMEOUT : KV_ERR_COMM;
+        }
+        int r = awaitReply(ctx, &reply);
+        if (r == 0) break;
+        if (r < 0) return r;
+        if (attempt == attempts) return KV_ERR_COMM;
+    }
     switch (reply) {
     case kAck: return 0;
     case kNak: return KV_ERR_NAK;
     case kStatusFollows: return judgeStatusReply(handle);
-    default: return KV_ERR_RETURN_CODE;
+    default:
+        ctx.lineNoisy = true;  // garbage: more may follow it
+        return KV_ERR_RETURN_CODE;
     }
 }
 

@@ -43,6 +43,12 @@ COMIO_API int WriteCom(int handle, const void *buf, int len);
  * a negative value on an I/O error or a vanished device. */
 COMIO_API int ReadComWait(int handle, void *buf, int len, int timeout_ms);
 
+/* The number of received bytes that comio holds for the handle and no read has
+ * taken yet (a read takes what has arrived, which may be more than it asked for).
+ * Makes no system call: bytes still in the device or its driver are not counted.
+ * 0 or more, or -1 for a bad handle. */
+COMIO_API int BufferedCom(int handle);
+
 /* The serial ports of this machine, sorted, followed by every character device
  * named in COMIO_PORTS (colon-separated), then one clser: name per channel of each
  * Camera Link serial library that opens or reports itself in use. Owned by the library, ended by a null
