@@ -428,3 +428,52 @@ TEST(WindowRuleByType, OffTheMiddleStripe) {
 }
 
 }  // namespace
+
+namespace {
+
+// Answers that the simulated 1024-family camera never gives (a 640-family
+// readout switch, a failing link) and the 640-family properties, from a
+// scripted camera.
+TEST(ParameterRulesScripted, ExposureAnswersAndCameraProperties) {
+    static kvremote::CamctlApi api = kvtest::fakeApi();
+    static int exposureAnswer = 0;
+    api.setExposureTime = [](void *, float) { return exposureAnswer; };
+    api.readFrameTime = [](void *) { return 0.02f; };
+    api.readExposureTime = [](void *) { return 0.005f; };
+    api.readSync = [](void *) { return 0; };
+    api.readVurIza2 = [](void *, int *, int *, float *) { return 0; };
+    kvtest::resetFake();
+    kvtest::fake().setInt("GainR", 10, CV_SMALL);
+    kvtest::fake().setInt("FastMode", 0, CV_SMALL);
+    LogCapture log;
+    kvtest::ScriptedPrompt prompt;
+    kvtest::RecordingShell shell;
+    int code = -1;
+    auto cam = kvremote::KVCam::open("fake", code, api);
+    ASSERT_NE(cam, nullptr);
+    ParameterRules rules(*cam, prompt, shell);
+    const auto s = rules.load();
+    ASSERT_EQ(s.colourGains.size(), 1u);
+    EXPECT_EQ(s.colourGains[0], std::make_pair(std::string("GainR"), 10));
+    EXPECT_EQ(s.fastMode, 0);
+
+    exposureAnswer = 3;
+    auto t = rules.setExposure("5");
+    ASSERT_TRUE(t.has_value());
+    EXPECT_TRUE(log.has(kvremote::LogLevel::Status, "Switching readout mode"));
+    EXPECT_EQ(t->exposureText, "5.00");
+    EXPECT_EQ(t->rateText, "50.00");
+
+    exposureAnswer = KV_ERR_TIMEOUT;
+    rules.setExposure("5");
+    ASSERT_FALSE(shell.statuses.empty());
+    EXPECT_EQ(shell.statuses.back(), kvremote::kStatusError);
+
+    rules.setColourGain("GainR", 17);
+    rules.setFastMode(true);
+    const auto &sets = kvtest::fake().propSets;
+    EXPECT_NE(std::find(sets.begin(), sets.end(), std::make_pair(std::string("GainR"), 17)), sets.end());
+    EXPECT_NE(std::find(sets.begin(), sets.end(), std::make_pair(std::string("FastMode"), 1)), sets.end());
+}
+
+}  // namespace
