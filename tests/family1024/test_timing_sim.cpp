@@ -101,11 +101,13 @@ TEST_F(Timing, ReadsConvertTicksToSeconds) {
     EXPECT_EQ(8, kvReadLinePause(handle));
 }
 
-TEST_F(Timing, ReadErrorsComeBackAsFloat) {
-    camera().injectFault(kvsim::Fault::Silent, -1);
-    EXPECT_EQ(static_cast<float>(KV_ERR_TIMEOUT), kvReadExposureTime(handle));
-    EXPECT_EQ(static_cast<float>(KV_ERR_TIMEOUT), kvCalcReadoutDelay(handle, 1024, 1024));
-    camera().injectFault(kvsim::Fault::None);
+TEST(TimingFaults, ReadErrorsComeBackAsFloat) {
+    kvtest::SimCamera1024 sim(10, {.realReplyWaits = true});  // time-outs of the protocol's own length
+    ASSERT_EQ(sim.openResult, 0);
+    sim.camera.injectFault(kvsim::Fault::Silent, -1);
+    EXPECT_EQ(static_cast<float>(KV_ERR_TIMEOUT), kvReadExposureTime(sim.handle));
+    EXPECT_EQ(static_cast<float>(KV_ERR_TIMEOUT), kvCalcReadoutDelay(sim.handle, 1024, 1024));
+    sim.camera.injectFault(kvsim::Fault::None);
 }
 
 TEST_F(Timing, LinePauseClipsAndKeepsConstantFrameRate) {
