@@ -1,6 +1,7 @@
 // A 640-family register query ("G 05C 40", which no shadow answers) against a
-// kvsim process, beside the raw exchange of the same bytes: the command line
-// written at once, then reads until the microcontroller's prompt.
+// kvsim process, beside the raw exchange of the same bytes in the same writes
+// (the command text, then its CR on its own, as the protocol sends them), then
+// reads until the microcontroller's prompt.
 //   bench_640_exchange [COUNT]
 #include "camctl.h"
 #include "exchange_rig.h"
@@ -14,11 +15,11 @@ int main(int argc, char **argv) {
     void *h = nullptr;
     if (int r = kvOpenCamera(sim.port().c_str(), &h); r < 0) bench::KvsimProcess::fail(kvGetErrorString(r));
     constexpr int kUncachedReg = 0x40;
-    const char command[] = "G 05C 40\r";
+    const char command[] = "G 05C 40";
     auto result = bench::compare(
         count, 20, true, [&] { return kvReadReg(h, kUncachedReg) >= 0; },
         [&] {
-            if (!raw.write(command, std::strlen(command))) return false;
+            if (!raw.write(command, std::strlen(command)) || !raw.write("\r", 1)) return false;
             // The reply is the echo, the value, the status and the prompt "=>"; a
             // prompt before the echo is the one the library left unread.
             unsigned char buf[256];

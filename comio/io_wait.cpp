@@ -45,9 +45,23 @@ int ReadAhead::take(unsigned char *buf, int len) {
     return static_cast<int>(n);
 }
 
-int ReadAhead::read(int fd, unsigned char *buf, int len, const WakeLine &wake, const Deadline &deadline) {
-    std::lock_guard lock(mutex_);
+int ReadAhead::pending() {
+    if (busy_.exchange(true, std::memory_order_acquire)) return 0;
+    int n = static_cast<int>(end_ - begin_);
+    busy_.store(false, std::memory_order_release);
+    return n;
+}
+
+int ReadAhead::read(int fd, unsigned char *buf, int len, const WakeLine &wake, int timeoutMs) {
+    if (busy_.exchange(true, std::memory_order_acquire)) return -1;
     int got = take(buf, len);
+    if (got < len) got = fill(fd, buf, got, len, wake, timeoutMs);
+    busy_.store(false, std::memory_order_release);
+    return got;
+}
+
+int ReadAhead::fill(int fd, unsigned char *buf, int got, int len, const WakeLine &wake, int timeoutMs) {
+    Deadline deadline(timeoutMs);
     while (got < len) {
         WaitResult w = waitFor(fd, POLLIN, wake, deadline);
         if (w == WaitResult::TimedOut) break;

@@ -6,7 +6,7 @@
 
 #include <array>
 #include <cstddef>
-#include <mutex>
+#include <atomic>
 
 namespace comio {
 
@@ -37,21 +37,25 @@ WaitResult waitFor(int fd, short events, const WakeLine &wake, const Deadline &d
 // would cost more than the exchange itself.
 class ReadAhead {
 public:
-    // Reads up to `len` bytes within the deadline, waiting before each read(2).
+    // Reads up to `len` bytes within `timeoutMs`, waiting before each read(2).
     // Returns the count (short when the time ran out), or -1 on a failure, a
-    // hang-up with nothing read, or a raised wake line.
-    int read(int fd, unsigned char *buf, int len, const WakeLine &wake, const Deadline &deadline);
+    // hang-up with nothing read, a raised wake line, or another read of the same
+    // port in progress on another thread. Bytes already held are handed out
+    // without a system call or a clock reading.
+    int read(int fd, unsigned char *buf, int len, const WakeLine &wake, int timeoutMs);
 
-    // Bytes held from an earlier read(2) that no call has taken yet.
-    int pending() {
-        std::lock_guard lock(mutex_);
-        return static_cast<int>(end_ - begin_);
-    }
+    // Bytes held from an earlier read(2) that no call has taken yet (0 while a
+    // read is in progress on another thread).
+    int pending();
 
 private:
     int take(unsigned char *buf, int len);
+    int fill(int fd, unsigned char *buf, int got, int len, const WakeLine &wake, int timeoutMs);
 
-    std::mutex mutex_;  // one reader at a time; callers never contend for it
+    // One reader at a time. A second one fails at once instead of waiting: each
+    // camera runs one exchange at a time, and a lock taken on every byte of a
+    // reply would cost more than the byte.
+    std::atomic<bool> busy_{false};
     std::array<unsigned char, 256> bytes_{};
     size_t begin_ = 0;
     size_t end_ = 0;

@@ -62,7 +62,7 @@ public:
         return writeWithin(fd_, buf, len, wake_, Deadline(kWriteTimeoutMs), true);
     }
     int read(unsigned char *buf, int len, int timeoutMs) override {
-        return input_.read(fd_, buf, len, wake_, Deadline(timeoutMs));
+        return input_.read(fd_, buf, len, wake_, timeoutMs);
     }
     void wake() override { wake_.raise(); }
     int buffered() override { return input_.pending(); }
