@@ -353,3 +353,15 @@ def test_factory_defaults_failure(start_sim):
             cam.resetFactoryDefaults()
     finally:
         cam.close()
+
+
+def test_a_camera_behind_a_network_serial_server(start_sim):
+    port = start_sim("--model", "QS-D1024-80-CL-8", "--tcp", "0")
+    assert port.startswith("socket://127.0.0.1:")
+    cam = kvcam.open(port)
+    try:
+        assert cam.isValid() == 1
+        cam.writeRegister(32, 0x5A)
+        assert cam.readRegister(32) == 0x5A
+    finally:
+        cam.close()

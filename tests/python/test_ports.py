@@ -82,3 +82,20 @@ def test_oversized_integers_raise_overflow_error():
         kvcam.readByte(2 ** 40)
     with pytest.raises(OverflowError):
         kvcam.writeByte(0, 2 ** 40)
+
+
+def test_a_stale_handle_never_reaches_a_camera_opened_later(pty, sim_port):
+    stale = kvcam.openPort(pty.path)
+    assert kvcam.closePort(stale) != 0
+    cam = kvcam.open(sim_port)
+    try:
+        before = cam.readRegister(12)
+        with pytest.raises(SystemError):
+            kvcam.writeByte(stale, 0x0C)  # a register read byte, were it to reach the camera
+        with pytest.raises(SystemError):
+            kvcam.closePort(stale)
+        # No stray reply waits on the camera's line: reads still answer in step.
+        assert cam.readRegister(12) == before
+        assert cam.readRegister(13) == cam.readRegister(13)
+    finally:
+        cam.close()
