@@ -174,17 +174,16 @@ void ParameterDialog::buildWindowPage() {
     width_ = labelled(page, g, "Width", spin(page, ID_PAR_WIDTH, 1, w, "Window width"));
     y_ = labelled(page, g, "Y", spin(page, ID_PAR_Y, 0, h - 1, "Y of Upper left corner of the window"));
     height_ = labelled(page, g, "Height", spin(page, ID_PAR_HEIGHT, 1, h, "Window height"));
+    // Line hopping shares the grid, so its field lines up with the window's.
+    if (state_.lineHopping) {
+        lineHopping_ = labelled(page, g, "LineHopping:",
+                                spin(page, ID_PAR_LINE_HOPPING, 1, 255, "Transmit every n'th line only"));
+    }
     sizer->Add(g, 0, wxEXPAND | wxALL, 8);
     sizer->Add(new wxButton(page, ID_PAR_SET_WINDOW, "Set window values"), 0, wxLEFT | wxBOTTOM, 8);
     if (state_.mroi) {
         mroi_ = new wxCheckBox(page, ID_PAR_MROI, "Use Masks(MROI)");
         sizer->Add(mroi_, 0, wxLEFT | wxBOTTOM, 8);
-    }
-    if (state_.lineHopping) {
-        auto *g2 = grid();
-        lineHopping_ = labelled(page, g2, "LineHopping:",
-                                spin(page, ID_PAR_LINE_HOPPING, 1, 255, "Transmit every n'th line only"));
-        sizer->Add(g2, 0, wxEXPAND | wxALL, 8);
     }
     page->SetSizer(sizer);
     notebook_->AddPage(page, "Window");
