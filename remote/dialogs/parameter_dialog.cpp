@@ -7,6 +7,7 @@
 #include "app_config.h"
 #include "kvcam.h"
 #include "kvmain.h"
+#include "lut_config_dialog.h"
 #include "value_slider.h"
 
 #include <wx/button.h>
@@ -113,6 +114,10 @@ ParameterDialog::ParameterDialog(KVMain *frame, KVCam &cam, const std::string &p
     Bind(wxEVT_CHECKBOX, &ParameterDialog::onHighGain, this, ID_PAR_HIGH_GAIN);
     Bind(wxEVT_CHOICE, &ParameterDialog::onResolution, this, ID_PAR_RESOLUTION);
     Bind(wxEVT_SPINCTRL, &ParameterDialog::onLutSlot, this, ID_PAR_LUT_SLOT);
+    // The LUT editor: modeless, closed with this dialog; a Send to RAM selects "LUT mode" here.
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent &) {
+        (new LUTConfigDialog(this, cam_, *frame_, frame_->prompt(), [this] { selectLutMode(); }))->Show();
+    }, ID_PAR_EDIT_LUT);
     Bind(wxEVT_CHECKBOX, &ParameterDialog::onFast, this, ID_PAR_FAST);
     Bind(wxEVT_BUTTON, &ParameterDialog::onColourGain, this, ID_PAR_GAIN_R, ID_PAR_GAIN_B);
     Bind(wxEVT_BUTTON, &ParameterDialog::onReset, this, ID_PAR_RESET);
@@ -207,7 +212,6 @@ void ParameterDialog::buildCharacteristicsPage() {
     sizer->Add(g, 0, wxEXPAND | wxALL, 8);
     if (state_.numberOfLuts) {
         editLut_ = new wxButton(page, ID_PAR_EDIT_LUT, "Edit LUT...");
-        editLut_->Enable(false);  // the LUT editor wires itself here
         sizer->Add(editLut_, 0, wxLEFT | wxBOTTOM, 8);
     }
     if (state_.fastMode) {
