@@ -99,3 +99,16 @@ def test_a_stale_handle_never_reaches_a_camera_opened_later(pty, sim_port):
         assert cam.readRegister(13) == cam.readRegister(13)
     finally:
         cam.close()
+
+
+@pytest.mark.skipif("SIMULATED_GRABBER_DIR" not in os.environ, reason="no simulated frame grabber built")
+def test_raw_bytes_through_a_frame_grabber_port(monkeypatch):
+    monkeypatch.setenv("CLSERIAL_PATH", os.environ["SIMULATED_GRABBER_DIR"])
+    assert "clser:qsd640cu2:0" in kvcam.listPorts()
+    port = kvcam.openPort("clser:qsd640cu2:0")
+    try:
+        # A bare CR makes the camera's microcontroller answer with CR and its prompt.
+        assert kvcam.writeByte(port, 0x0D) == 1
+        assert [kvcam.readByte(port) for _ in range(3)] == [0x0D, ord("="), ord(">")]
+    finally:
+        kvcam.closePort(port)
