@@ -130,6 +130,10 @@ void Pic640::execute(const std::string &line, Output &out) {
         send(std::string("\r") + kPrompt);
         return;
     }
+    // A host that sends lines without end must not grow the simulator without
+    // end: at the limit the older half of the log goes.
+    if (log_.size() >= kCommandLogLimit)
+        log_.erase(log_.begin(), log_.begin() + static_cast<std::ptrdiff_t>(kCommandLogLimit / 2));
     log_.push_back(line);
     Fault fault = Fault::None;
     if (faultCount_ > 0) {

@@ -34,6 +34,7 @@
 #include "device.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -59,6 +60,7 @@ public:
     static constexpr int kSettingsRegisters = 4;
     static constexpr int kEepromWords = 128;
     static constexpr int kHeaderByte = 224;  // first header byte of the byte view
+    static constexpr size_t kCommandLogLimit = size_t{1} << 16;
 
     // A camera of the given 640-family type code; throws std::invalid_argument
     // for a type code outside the family.
@@ -85,7 +87,8 @@ public:
     void setHeaderBytes(const std::array<uint8_t, 32> &header);
 
     // The command lines received, in order, without their CR; empty lines are
-    // counted apart, since a host sends them only to resynchronise.
+    // counted apart, since a host sends them only to resynchronise. Only the
+    // newest lines are kept (at most kCommandLogLimit).
     std::vector<std::string> commandLog() const;
     int emptyLines() const;
     void clearLog();

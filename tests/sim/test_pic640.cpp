@@ -129,4 +129,23 @@ TEST(Pic640, InjectedFaultsShapeTheNextAnswer) {
     EXPECT_EQ(pic.sensorRegister(0x0A), 0) << "a failed write changed the register";
 }
 
+// A host that sends command lines without end: the log keeps the newest lines
+// and stays bounded.
+TEST(Pic640, CommandLogStaysBounded) {
+    Pic640 pic(18);
+    Collect out;
+    const size_t lines = 3 * Pic640::kCommandLogLimit;
+    for (size_t i = 0; i < lines; ++i) {
+        std::string line = "G 05C " + std::to_string(i % 100);
+        for (char c : line) pic.receive(static_cast<uint8_t>(c), out);
+        pic.receive('\r', out);
+        out.text.clear();
+    }
+    std::vector<std::string> log = pic.commandLog();
+    EXPECT_LE(log.size(), Pic640::kCommandLogLimit);
+    EXPECT_GE(log.size(), Pic640::kCommandLogLimit / 2);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "G 05C " + std::to_string((lines - 1) % 100)) << "the newest line is kept";
+}
+
 }  // namespace
