@@ -56,8 +56,14 @@ int kvOpenCamera(const char *port, void **handle) {
         return KV_ERR_NO_MEMORY;
     }
     pic::setTimeoutScale(ctx->timeoutScale);
-    pic::drain(com);
-    int r = readHeader(*ctx);
+    // Bytes left over from an earlier session go; a camera that keeps sending
+    // cannot be talked to.
+    int r = pic::drain(com);
+    if (r < 0) {
+        closeContext(std::move(ctx));
+        return r;
+    }
+    r = readHeader(*ctx);
     if (r < 0) {
         closeContext(std::move(ctx));
         return r;
@@ -73,7 +79,10 @@ int kvOpenCamera(const char *port, void **handle) {
         return KV_NOT_SUPPORTED;
     }
     // The settings shadows come first: the clock depends on the fast-mode bit.
-    refreshCache(*ctx);
+    if (r = refreshCache(*ctx); r < 0) {
+        closeContext(std::move(ctx));
+        return r;
+    }
     if (!setPixelPeriod(*ctx, pixelClock(*ctx))) {
         closeContext(std::move(ctx));
         return KV_INVALID_HEADER;

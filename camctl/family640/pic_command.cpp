@@ -4,7 +4,10 @@
 #include "comio.h"
 #include "pic_line.h"
 
+#include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -27,11 +30,40 @@ int evaluateStatus(int port, const char *line) {
     return 0;
 }
 
+bool onlySpacesFrom(const char *p) {
+    while (*p == ' ') ++p;
+    return *p == '\0';
+}
+
+// A value line "0x" and up to four significant hex digits: the value, or -1
+// for anything else (no prefix, a sign, no digits, more than 16 bits).
+int parseValue(const char *line) {
+    if (line[0] != '0' || (line[1] != 'x' && line[1] != 'X')) return -1;
+    const char *p = line + 2;
+    if (!std::isxdigit(static_cast<unsigned char>(*p))) return -1;
+    while (*p == '0' && std::isxdigit(static_cast<unsigned char>(p[1]))) ++p;
+    unsigned value = 0;
+    int digits = 0;
+    for (; std::isxdigit(static_cast<unsigned char>(*p)); ++p, ++digits) {
+        if (digits == 4) return -1;
+        char c = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+        value = value << 4 | static_cast<unsigned>(c <= '9' ? c - '0' : c - 'a' + 10);
+    }
+    return onlySpacesFrom(p) ? static_cast<int>(value) : -1;
+}
+
+// A wrong echo: the PIC did not take the command line as sent. Whatever follows
+// belongs to another command, so it is dropped and the command fails.
+int wrongEcho(int port) {
+    drain(port);
+    return KV_ERR_RETURN_CODE;
+}
+
 }  // namespace
 
 int send(int port, const char *command, char (&echoLine)[64]) {
-    sync(port);
     echoLine[0] = '\0';
+    if (int r = sync(port); r < 0) return r;
     if (int r = writeLine(port, command); r < 0) return r;
     if (int r = readLine(port, echoLine, sizeof echoLine); r < 0) return r;
     size_t len = std::strlen(command);
@@ -43,28 +75,25 @@ int query(int port, const char *command) {
     char echo[kReplyLine];
     int sent = send(port, command, echo);
     if (sent < 0) return sent;
-    unsigned value = 0;
-    const char *statusLine = echo;
+    if (sent != 0) return wrongEcho(port);
     char line[kReplyLine];
-    if (sent == 0) {
-        if (int r = readLine(port, line, sizeof line); r < 0) return r;
-        if (std::sscanf(line, "0x%X", &value) < 1) return KV_ERR_RETURN_CODE;
-        if (int r = readLine(port, line, sizeof line); r < 0) return r;
-        statusLine = line;
+    if (int r = readLine(port, line, sizeof line); r < 0) return r;
+    // A bare status line in place of the value is no answer to a query either.
+    int value = parseValue(line);
+    if (value < 0) {
+        drain(port);
+        return KV_ERR_RETURN_CODE;
     }
-    // A wrong echo is taken as the status line; it rarely scans as one.
-    int r = evaluateStatus(port, statusLine);
-    return r < 0 ? r : static_cast<int>(value & 0xFFFF);
+    if (int r = readLine(port, line, sizeof line); r < 0) return r;
+    if (int r = evaluateStatus(port, line); r < 0) return r;
+    return value;
 }
 
 int command(int port, const char *command) {
     char echo[kReplyLine];
     int sent = send(port, command, echo);
     if (sent < 0) return sent;
-    if (sent != 0) {
-        std::fputs("wrong echo\n", stdout);
-        return evaluateStatus(port, echo);
-    }
+    if (sent != 0) return wrongEcho(port);
     char line[kReplyLine];
     if (int r = readLine(port, line, sizeof line); r < 0) return r;
     return evaluateStatus(port, line);
@@ -75,9 +104,11 @@ int firmwareVersion(int port, float *version) {
     char line[kReplyLine];
     if (int r = readLine(port, line, sizeof line); r < 0) return r;  // the echo
     if (int r = readLine(port, line, sizeof line); r < 0) return r;
-    float v = 0.0f;
-    std::sscanf(line, "%f", &v);
+    char *end = nullptr;
+    float v = std::strtof(line, &end);
+    bool parsed = end != line && onlySpacesFrom(end) && std::isfinite(v) && v >= 0.0f;
     if (int r = readLine(port, line, sizeof line); r < 0) return r;
+    if (!parsed) return KV_ERR_COMM;
     unsigned status = 0, unused = 0;
     if (std::sscanf(line, "%02X/%02X", &status, &unused) < 1 || status != 0) return KV_ERR_COMM;
     *version = v;

@@ -5,6 +5,7 @@
 #include "reply_wait.h"
 
 #include <array>
+#include <chrono>
 #include <cstring>
 
 namespace camctl::pic {
@@ -13,8 +14,11 @@ namespace {
 constexpr int kLineTimeoutMs = 50;
 constexpr int kRawTimeoutMs = 200;
 constexpr int kSyncAttempts = 5;
-constexpr size_t kDrainLine = 80;
 constexpr size_t kSyncLine = 30;
+// A camera that never falls silent must not keep a drain going: at 9600 baud a
+// reset report and its tail are well under a kilobyte and a second.
+constexpr size_t kDrainByteLimit = 4096;
+constexpr auto kDrainTimeLimit = std::chrono::milliseconds(2000);
 
 // The time-out scale of the camera opened last; one value for the whole library.
 double replyScale = 1.0;
@@ -55,12 +59,15 @@ int readLine(int port, char *buffer, size_t size) {
 }
 
 int drain(int port) {
-    std::array<char, kDrainLine> line{};
-    // A byte time-out of silence ends the drain. It is not stretched: it awaits
-    // no reply, and stretching it would lengthen every open and every error.
-    while (readLineWithin(port, line.data(), line.size(), kLineTimeoutMs) > 0) {
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t dropped = 0;; ++dropped) {
+        char c = 0;
+        // A byte time-out of silence ends the drain. It is not stretched: it awaits
+        // no reply, and stretching it would lengthen every open and every error.
+        if (ReadComWait(port, &c, 1, kLineTimeoutMs) <= 0) return 0;
+        if (dropped >= kDrainByteLimit || std::chrono::steady_clock::now() - start > kDrainTimeLimit)
+            return KV_ERR_COMM;
     }
-    return 0;
 }
 
 int writeLine(int port, const char *text) {
@@ -77,7 +84,7 @@ int sync(int port) {
         // later ones await the prompt the bare CR asked for.
         const int waitMs = attempt == 0 ? kRawTimeoutMs : scaledWaitMs(kRawTimeoutMs, replyScale);
         if (readRawWithin(port, prompt.data(), 2, waitMs) == 2 && prompt[0] == '=' && prompt[1] == '>') break;
-        drain(port);
+        if (int r = drain(port); r < 0) return r;
         // A bare CR makes a ready PIC answer with an empty line and a new prompt.
         WriteCom(port, "\r", 1);
         std::array<char, kSyncLine> line{};

@@ -17,11 +17,13 @@ int readRaw(int port, char *buffer, int count);
 // read as the next line.
 int readLine(int port, char *buffer, size_t size);
 
-// Discards input until 50 ms pass without a byte. Always 0.
+// Discards input until 50 ms pass without a byte. 0, or
+// -1023 when the camera keeps sending (4096 bytes or 2 s without a pause).
 int drain(int port);
 
 // Waits for the prompt, resynchronising with a bare CR up to 5 times. A failed
-// sync is not reported: the echo check that follows catches it. Always 0.
+// sync is not reported: the echo check that follows catches it. 0, or -1023
+// when a drain found a camera that keeps sending.
 int sync(int port);
 
 // Sets the factor that stretches the reply waits of readRaw and readLine (1:

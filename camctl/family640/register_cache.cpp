@@ -12,12 +12,17 @@ bool createCache(Context640 &ctx) {
     return true;
 }
 
-void refreshCache(Context640 &ctx) {
+int refreshCache(Context640 &ctx) {
     ctx.cache->state.fill(kSlotUnknown);
     for (int i = 0; i < kSettingsCount; ++i) {
+        // The settings registers cannot be read back from the PIC: a shadow
+        // missed here would stay unknown for as long as the handle lives.
         int v = readEepromWord(ctx, kShadowBase + i);
-        if (v >= 0) storeSlot(ctx, kShadowBase + i, v, kSlotValid);
+        if (v < 0) v = readEepromWord(ctx, kShadowBase + i);
+        if (v < 0) return v;
+        storeSlot(ctx, kShadowBase + i, v, kSlotValid);
     }
+    return 0;
 }
 
 int cachedValue(const Context640 &ctx, int slot) {

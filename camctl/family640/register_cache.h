@@ -16,8 +16,9 @@ constexpr int kEepromWords = 0x80;
 bool createCache(Context640 &ctx);
 
 // Forgets every slot, then loads the settings shadows from EEPROM words
-// 0x40..0x43. A shadow whose word cannot be read stays unknown.
-void refreshCache(Context640 &ctx);
+// 0x40..0x43, reading a word once more when its first read fails. 0, or the
+// error of a word that could not be read (its shadow stays unknown).
+int refreshCache(Context640 &ctx);
 
 // A valid slot's value, or -1.
 int cachedValue(const Context640 &ctx, int slot);

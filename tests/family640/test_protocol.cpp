@@ -235,7 +235,7 @@ TEST(ProtocolStatus, StatusAndValueLinesAreEvaluated) {
         {"G 05C 0A\r0x1F\r01/00\r", KV_ERR_EEPROM_BUSY},
         {"G 05C 0A\r1F\r00/00\r", KV_ERR_RETURN_CODE},
         {"G 05C 0A\r0x1F\rOK\r", KV_ERR_RETURN_CODE},
-        {"G 05C 0A\r0x12345\r00/00\r", 0x2345},
+        {"G 05C 0A\r0x12345\r00/00\r", KV_ERR_RETURN_CODE},  // more than 16 bits
         {"X 05C 0A\r", KV_ERR_RETURN_CODE},
     };
     for (const auto &c : cases) {
@@ -262,8 +262,8 @@ TEST(ProtocolStatus, CommandStatusLines) {
         {"s 01 12\r00/00\r", 0},
         {"S 01 12\r01/00\r", KV_ERR_EEPROM_BUSY},
         {"S 01 12\r0\r", KV_ERR_RETURN_CODE},
-        {"T 01 12\r", KV_ERR_RETURN_CODE},  // wrong echo, taken as status
-        {"00/00\r", 0},                      // wrong echo that scans as a good status
+        {"T 01 12\r", KV_ERR_RETURN_CODE},  // wrong echo
+        {"00/00\r", KV_ERR_RETURN_CODE},    // wrong echo, even one that scans as a good status
     };
     for (const auto &c : cases) {
         ScriptedPic pic;
