@@ -34,7 +34,7 @@ CameraProperty table[] = {
     function("PICFirmwareVersion", H, CV_FLOAT, getPICFirmwareVersion, nullptr),
     function("DecimationY", 0, CV_SMALL, getDecimationY, setDecimationY),
     function("FastMode", 0, CV_SMALL, getFastMode, setFastMode),
-    function("VBlank", 0, CV_SMALL, getVBlank, setVBlank),
+    function("VBlank", 0, CV_FLOAT, getVBlank, setVBlank),
     function("ADCResolution", 0, CV_SMALL, getADCResolution, setADCResolution),
     reg("GainB", CV_SMALL, 0x2B, setGainB),
     reg("GainG1", CV_SMALL, 0x2C, setGainG1),

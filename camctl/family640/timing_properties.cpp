@@ -40,13 +40,12 @@ int getSensorExposure(void *handle, CameraValue *v) {
 
 int setSensorExposure(void *handle, CameraValue *v) { return writeExposure(ctx640(handle), v->value.f); }
 
-// The blanking travels as seconds in the float member; the record says so.
+// The blanking travels as seconds in the float member, as its row declares.
 int getVBlank(void *handle, CameraValue *v) {
     Context640 &ctx = ctx640(handle);
     int lines = kvReadReg(handle, kVBlankRegister);
     if (lines < 0) return lines;
     v->value.f = static_cast<float>(lines) * lineTime(ctx);
-    v->type = CV_FLOAT;
     return 0;
 }
 

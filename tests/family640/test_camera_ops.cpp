@@ -285,6 +285,18 @@ TEST_F(Ops, VerticalBlankingInSeconds) {
     ASSERT_EQ(kvGetProperty(handle, "FrameDuration", &v), 0);
     EXPECT_FLOAT_EQ(v.value.f, kLine * (10 + 480 + 2)) << "the readout kept the old blanking";
     EXPECT_EQ(setFloat("VBlank", -1.0f), KV_ERR_INVALID_VALUE);
+
+    // The row declares the float it carries, so a caller that takes the type
+    // from the table (a settings file, a command line) sets seconds too.
+    const CameraProperty *row = getPropertyList();
+    while (row->name != nullptr && std::string(row->name) != "VBlank") ++row;
+    ASSERT_NE(row->name, nullptr);
+    EXPECT_EQ(row->type, static_cast<uint32_t>(CV_FLOAT));
+    v = CameraValue{};
+    v.type = static_cast<int>(row->type);
+    v.value.f = 45 * kLine;
+    EXPECT_EQ(kvSetProperty(handle, "VBlank", &v), 0);
+    EXPECT_EQ(pic.sensorRegister(6), 45);
 }
 
 TEST_F(Ops, GainsOutOfRangeAreNotWritten) {
