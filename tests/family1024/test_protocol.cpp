@@ -152,6 +152,33 @@ TEST_F(Protocol, WriteRepliesAreJudgedAndTheNextWriteWorks) {
     }
 }
 
+// A status read answered with 0x18 itself reads as 0x18: bits beyond 0 and 1
+// say the byte was no link status, so the write it judges did not succeed.
+TEST_F(Protocol, AStatusReadAnsweredWith0x18IsACommunicationError) {
+    const FaultCase cases[] = {
+        {"serial error on the start byte, 0x18 to the status read", Fault::StatusSerial, 0, KV_ERR_COMM, {0x05}, 1},
+        {"serial error on the low nibble, 0x18 to the status read", Fault::StatusSerial, 1, KV_ERR_COMM, {0x05}, 1},
+        {"serial error on the high nibble, 0x18 to the status read", Fault::StatusSerial, 2, KV_ERR_COMM, {0x05}, 1},
+        {"bare 0x18 to the write byte and to the status read", Fault::StatusClear, 2, KV_ERR_COMM, {0x05}, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        camera().setReg(5, 0);
+        camera().injectFault(c.fault, 2, c.after);
+        wire();
+        EXPECT_EQ(kvWriteReg(handle, 12, 0x21), c.expected);
+        const Bytes write = {0x4C, 0x81, 0xC2};
+        Bytes expected(write.begin(), write.begin() + c.after + 1);
+        expected.insert(expected.end(), c.extra.begin(), c.extra.end());
+        EXPECT_EQ(kvtest::hex(wire()), kvtest::hex(expected));
+        EXPECT_EQ(camera().reg(5) & 3, c.linkStatusAfter);
+        // The register is read again, not taken from the cache.
+        camera().setReg(12, 0x33);
+        EXPECT_EQ(kvReadReg(handle, 12), 0x33);
+        EXPECT_EQ(kvWriteReg(handle, 12, 0x42), 0);
+    }
+}
+
 TEST_F(Protocol, AWriteToAMissingRegisterIsReportedAfterTheStatusRead) {
     // Register 40 does not exist: the camera answers the start byte with 0x18.
     EXPECT_EQ(kvWriteReg(handle, 40, 1), KV_ERR_REGISTER);
