@@ -24,6 +24,8 @@ int read24(void *handle, int reg) {
 
 int getMaxExposure(void *handle, CameraValue *v) {
     const CameraContext &ctx = *context(handle);
+    // Without a pixel clock there is no tick length to count with.
+    if (!(ctx.clockPeriod > 0.0f)) return KV_ERR_HEADER_INVALID;
     float readout = kvCalcReadoutDelay(handle, ctx.sensorWidth, ctx.sensorHeight);
     if (readout < 0) return static_cast<int>(readout);
     v->value.f = ctx.clockPeriod * static_cast<float>(kMaxTicks) - readout;
@@ -46,6 +48,8 @@ int getComp(void *handle, CameraValue *v) {
     return 0;
 }
 
-int setLinePause(void *handle, CameraValue *v) { return kvSetLinePause(handle, v->value.u & 0xFF); }
+// The value goes to kvSetLinePause whole: it clamps to the register's range and
+// says so, where masking to 8 bits first would turn 1000 into 232.
+int setLinePause(void *handle, CameraValue *v) { return kvSetLinePause(handle, v->value.u); }
 
 }  // namespace camctl

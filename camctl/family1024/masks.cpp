@@ -1,6 +1,9 @@
-// Window masks: the 16 column ranges of the multiple-region readout, each held
+// Window masks: the 16 line ranges of the multiple-region readout, each held
 // as four bytes spread over mask banks 1 to 4 of registers 48..63.
+#include "context.h"
 #include "register_words.h"
+
+#include <algorithm>
 
 using namespace camctl::f1024;
 
@@ -9,6 +12,7 @@ namespace {
 constexpr int kMaskCount = 16;
 constexpr int kMultiRegionBit = 3;  // register 12
 constexpr int kUnusedMask = 0xFFFF;
+constexpr int kMaskLimit = 0x3FF;  // end + 1 in 10 bits
 
 // Clears the multiple-region bit of register 12 for the duration of a mask
 // access and puts it back afterwards; the camera must not read masks that are
@@ -37,6 +41,13 @@ private:
     bool restored_ = false;
 };
 
+// A mask of lines start..end must lie on the sensor, and end + 1 must fit the
+// 10 bits of banks 3 and 4 (1023 would wrap to 0 and read back as -1).
+bool onSensor(const camctl::CameraContext &ctx, int start, int end) {
+    int lines = ctx.sensorHeight > 0 ? std::min(ctx.sensorHeight, kMaskLimit) : kMaskLimit;
+    return start >= 0 && start <= end && end < lines;
+}
+
 int writeBankByte(void *handle, int bank, int index, int value) {
     int r = kvWriteReg(handle, kRegMaskBank, bank);
     if (r < 0) return r;
@@ -55,6 +66,7 @@ extern "C" {
 
 int kvSetWindowMask(void *handle, int index, int start, int end) {
     if (index < 0 || index >= kMaskCount) return KV_ERR_INVALID_VALUE;
+    if (!(start == 0 && end == 0) && !onSensor(*camctl::context(handle), start, end)) return KV_ERR_INVALID_VALUE;
     MultiRegionPause pause(handle);
     if (pause.error() < 0) return pause.error();
     if (start == 0 && end == 0) start = end = kUnusedMask;

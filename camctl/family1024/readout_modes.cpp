@@ -10,6 +10,7 @@ namespace {
 constexpr int kModeReg = 12;
 constexpr int kTriggerReg = 13;
 constexpr int kHopCountReg = 33;
+constexpr int kHopCountMax = 0xFF;
 constexpr int kPreloadBit = 0x20;   // register 13
 constexpr int kMROIBit = 0x08;      // register 12
 constexpr int kHoppingBit = 0x10;   // register 12
@@ -62,6 +63,11 @@ int getLineHopping(void *handle, CameraValue *v) {
 }
 
 int setLineHopping(void *handle, CameraValue *v) {
+    int offered = roiOffers(handle, kROIHasHopping);
+    if (offered < 0) return offered;
+    if (offered == 0) return KV_NOT_SUPPORTED;
+    // Register 33 holds the count in 8 bits; 0 and 1 read every line.
+    if (v->value.i < 0 || v->value.i > kHopCountMax) return KV_ERR_INVALID_VALUE;
     int r = kvWriteReg(handle, kHopCountReg, v->value.i);
     if (r < 0) return r;
     return setBits(handle, kModeReg, kHoppingBit, v->value.i >= 2);

@@ -9,6 +9,9 @@ namespace {
 
 constexpr int kMaskBankSelect = 47;
 constexpr unsigned kChannel5DefaultAddr = 21 + 4 * 5;  // DAC channel 5 default word
+// A voltage is a 16-bit DAC value, as kvSetDAC takes it; a larger one (or a
+// negative one) would lose its high bits in the stored word.
+constexpr unsigned kDacValueMax = 0xFFFF;
 
 int writeWord(void *handle, unsigned addr, uint16_t word) {
     int r = kvWriteEeprom(handle, addr, word & 0xFFu);
@@ -34,6 +37,7 @@ int readStoredVoltage(void *handle, unsigned addr, CameraValue *v) {
 }
 
 int writeStoredVoltage(void *handle, unsigned channel, const unsigned *addrs, int count, CameraValue *v) {
+    if (v->value.u > kDacValueMax) return KV_ERR_INVALID_VALUE;
     uint16_t word = encodeStoredVoltage(channel, v->value.u);
     int r = kvEepromWriteEnable(handle, 1);
     if (r < 0) return r;
@@ -63,6 +67,7 @@ int readRegisterVoltage(void *handle, int reg, CameraValue *v) {
 }
 
 int writeRegisterVoltage(void *handle, int reg, unsigned channel, CameraValue *v) {
+    if (v->value.u > kDacValueMax) return KV_ERR_INVALID_VALUE;
     uint16_t word = encodeStoredVoltage(channel, v->value.u);
     int r = kvWriteReg(handle, kMaskBankSelect, 0);
     if (r < 0) return r;

@@ -8,6 +8,7 @@ namespace {
 constexpr int kModeReg = 12;
 constexpr int kTriggerReg = 13;
 constexpr int kSourceMask = 0x07;  // register 13 bits 0-2, one-hot for sources 1..3
+constexpr int kSourceField = 0x0F;  // the trigger mode's source number
 
 // Source number to its register 13 pattern: 1 → 1, 2 → 2, 3 → 4, else none.
 int sourceBits(int source) {
@@ -40,6 +41,9 @@ int getTriggerMode(void *handle, CameraValue *v) {
 
 int setTriggerMode(void *handle, CameraValue *v) {
     int mode = v->value.i;
+    // Sources 0..3 and the two flag bits; anything else has no register pattern
+    // and would fall back to free-run.
+    if (mode < 0 || (mode & ~(kSourceField | 0xC0)) != 0 || (mode & kSourceField) > 3) return KV_ERR_INVALID_VALUE;
     int r12 = kvReadReg(handle, kModeReg);
     if (r12 < 0) return r12;
     int r = kvWriteReg(handle, kModeReg, (r12 & ~0x80) | ((mode & 0x40) != 0 ? 0x80 : 0));

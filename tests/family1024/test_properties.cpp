@@ -179,14 +179,53 @@ TEST_F(Properties, TriggerModeMapsItsBitsOntoRegisters12And13) {
         ASSERT_EQ(getInt(handle, "TriggerMode", &back), 0);
         EXPECT_EQ(back, c.mode);
     }
-    // A source outside 1..3 clears the source bits.
-    CameraValue v = own(7);
-    ASSERT_EQ(kvSetProperty(handle, "TriggerMode", &v), 0);
-    EXPECT_EQ(camera().reg(13) & 0x07, 0);
     // Two sources at once are not a mode.
     camera().setReg(13, 0x03);
     int back = 0;
     EXPECT_EQ(getInt(handle, "TriggerMode", &back), KV_ERR_INVALID_VALUE);
+}
+
+// Values a register cannot hold are refused before anything is written (or
+// clamped and reported as corrected); none wraps into another setting.
+TEST_F(Properties, SettersRefuseOrClampValuesTheyCannotHold) {
+    struct Case {
+        const char *what;
+        int (*call)(void *);
+        int expected;
+    };
+    static auto set = [](void *h, const char *name, int value) {
+        CameraValue v = own(value);
+        return kvSetProperty(h, name, &v);
+    };
+    const Case cases[] = {
+        {"LineHopping 256", [](void *h) { return set(h, "LineHopping", 256); }, KV_ERR_INVALID_VALUE},
+        {"LineHopping -1", [](void *h) { return set(h, "LineHopping", -1); }, KV_ERR_INVALID_VALUE},
+        {"TriggerMode 7: no source 7", [](void *h) { return set(h, "TriggerMode", 7); }, KV_ERR_INVALID_VALUE},
+        {"TriggerMode 0x13: bit 4", [](void *h) { return set(h, "TriggerMode", 0x13); }, KV_ERR_INVALID_VALUE},
+        {"TriggerMode 0x101", [](void *h) { return set(h, "TriggerMode", 0x101); }, KV_ERR_INVALID_VALUE},
+        {"IVoltageSkim 70000", [](void *h) { return set(h, "IVoltageSkim", 70000); }, KV_ERR_INVALID_VALUE},
+        {"IVoltageOffsetL -1", [](void *h) { return set(h, "IVoltageOffsetL", -1); }, KV_ERR_INVALID_VALUE},
+        {"NV_IVoltageSkim 70000", [](void *h) { return set(h, "NV_IVoltageSkim", 70000); }, KV_ERR_INVALID_VALUE},
+        {"NV_IVoltageOffsetL 65536", [](void *h) { return set(h, "NV_IVoltageOffsetL", 65536); },
+         KV_ERR_INVALID_VALUE},
+        {"mask ending on line 1023", [](void *h) { return kvSetWindowMask(h, 1, 0, 1023); }, KV_ERR_INVALID_VALUE},
+        {"mask ending beyond the sensor", [](void *h) { return kvSetWindowMask(h, 1, 100, 5000); },
+         KV_ERR_INVALID_VALUE},
+        {"mask ending before it starts", [](void *h) { return kvSetWindowMask(h, 1, 500, 400); },
+         KV_ERR_INVALID_VALUE},
+        {"mask starting before line 0", [](void *h) { return kvSetWindowMask(h, 1, -1, 10); }, KV_ERR_INVALID_VALUE},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        camera().clearWireLog();
+        EXPECT_EQ(c.call(handle), c.expected);
+        for (uint8_t b : camera().hostBytes()) EXPECT_NE(b & 0xC0, 0x40) << "a register write was started";
+        EXPECT_FALSE(camera().eepromWriteEnabled());
+    }
+    // A line pause beyond the register is clamped and reported, not masked to 8 bits.
+    CameraValue v = own(1000);
+    EXPECT_EQ(kvSetProperty(handle, "LinePause", &v), 1);
+    EXPECT_EQ(camera().reg(32), 255);
 }
 
 TEST_F(Properties, DigitalGainSwitchesBitModesOnEightBitCameras) {
@@ -314,6 +353,11 @@ TEST(PropertiesNarrowSensor, FeaturesMissingFromROIFlagsReadAs32) {
     int v = 0;
     EXPECT_EQ(getInt(sim.handle, "LineHopping", &v), KV_NOT_SUPPORTED);
     EXPECT_EQ(getInt(sim.handle, "MROI", &v), 0);
+    // Setting the missing feature writes nothing either.
+    sim.camera.clearWireLog();
+    CameraValue hop = own(3);
+    EXPECT_EQ(kvSetProperty(sim.handle, "LineHopping", &hop), KV_NOT_SUPPORTED);
+    for (uint8_t b : sim.camera.hostBytes()) EXPECT_NE(b & 0xC0, 0x40) << "a register write was started";
 }
 
 TEST_F(Properties, CompIsTheVurIza2ShareOfTheExposure) {
@@ -337,6 +381,19 @@ TEST(PropertiesBadHeader, HeaderRowsNeedAReadableHeader) {
     CameraValue v{};
     for (const char *name : {"Serial", "PixelClock", "MaxBitdepth", "LUTFlags"})
         EXPECT_EQ(kvGetProperty(sim.handle, name, &v), KV_ERR_HEADER_INVALID) << name;
+}
+
+// Exposure limits count pixel clock ticks: without a clock there are none.
+TEST(PropertiesNoClock, MaxExposureNeedsAPixelClock) {
+    for (auto variant : {kvsim::HeaderVariant::ZeroPixelClock, kvsim::HeaderVariant::Blank}) {
+        kvtest::Sim1024Options o;
+        o.header = variant;
+        SimCamera1024 sim(kEightBitWithLUT, o);
+        ASSERT_GE(sim.openResult, 0);
+        CameraValue v{};
+        EXPECT_EQ(kvGetProperty(sim.handle, "MaxExposure", &v), KV_ERR_HEADER_INVALID)
+            << "header variant " << static_cast<int>(variant) << ", value " << v.value.f;
+    }
 }
 
 }  // namespace
