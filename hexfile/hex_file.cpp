@@ -1,7 +1,10 @@
 #include "hex_file.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <istream>
@@ -16,8 +19,13 @@ namespace {
 // Largest image a file may declare: well above any EEPROM or LUT, small enough
 // that a corrupted size line cannot exhaust memory.
 constexpr uint32_t kMaxImageSize = 1u << 20;
-constexpr size_t kMaxLineUsed = 79;
+// The longest line a hex file may hold (data lines are 53 characters and more).
+// A longer line is refused whole: cutting it would change the last value.
+constexpr size_t kMaxLine = 79;
 constexpr unsigned kEntriesPerLine = 16;
+// Lines beyond those of the largest image and a generous number of comments
+// and blank lines: a file without end (a device, a pipe) is refused, not read.
+constexpr unsigned kMaxLines = kMaxImageSize / kEntriesPerLine + 4096;
 
 std::string format(const char *fmt, auto... args) {
     char buf[512];
@@ -29,10 +37,21 @@ void report(const ErrorSink &errors, const std::string &text) {
     if (errors) errors(text);
 }
 
-bool getLine(std::istream &in, std::string &line) {
-    if (!std::getline(in, line)) return false;
+enum class Line { Read, End, TooLong };
+
+// Reads one line without its LF (and CR) but never more than kMaxLine + 2
+// characters, so that a file without line ends cannot fill memory.
+Line getLine(std::istream &in, std::string &line) {
+    line.clear();
+    std::istream::int_type c;
+    while ((c = in.get()) != std::istream::traits_type::eof()) {
+        if (c == '\n') break;
+        if (line.size() > kMaxLine) return Line::TooLong;
+        line.push_back(static_cast<char>(c));
+    }
+    if (c == std::istream::traits_type::eof() && line.empty()) return Line::End;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
+    return line.size() > kMaxLine ? Line::TooLong : Line::Read;
 }
 
 bool isHexText(const std::string &s) {
@@ -42,28 +61,71 @@ bool isHexText(const std::string &s) {
     return true;
 }
 
-// Header line "% key : value"; unknown keys are ignored.
-void parseHeaderLine(const std::string &line, HexImage &image) {
-    unsigned short type = 0;
-    unsigned long serial = 0;
-    unsigned long checksum = 0;
-    unsigned size = 0;
-    if (std::sscanf(line.c_str(), "%% Serial : %hu %lu", &type, &serial) == 2) {
-        image.typeCode = type;
+// The text after "% <key> :" (blanks skipped), or null for another key.
+const char *valueOf(const std::string &line, const char *key) {
+    std::string pattern = std::string("%% ") + key + " :%n";
+    int n = -1;
+    std::sscanf(line.c_str(), pattern.c_str(), &n);
+    if (n < 0) return nullptr;
+    const char *p = line.c_str() + n;
+    while (*p == ' ' || *p == '\t') ++p;
+    return p;
+}
+
+// An unsigned number at p in `base`, at most `max`, followed by a blank or the
+// end; p moves past it and its blanks. False for anything else, so that a
+// number too large for its field is refused rather than wrapped.
+bool takeNumber(const char *&p, int base, unsigned long long max, unsigned long long &out) {
+    if (base == 16 ? !std::isxdigit(static_cast<unsigned char>(*p)) : !std::isdigit(static_cast<unsigned char>(*p)))
+        return false;
+    char *end = nullptr;
+    errno = 0;
+    out = std::strtoull(p, &end, base);
+    if (errno != 0 || out > max || (*end != '\0' && *end != ' ' && *end != '\t')) return false;
+    p = end;
+    while (*p == ' ' || *p == '\t') ++p;
+    return true;
+}
+
+// Header line "% key : value": 0, or an error for a known key whose value does
+// not fit its field. Unknown keys (the date, comments) are ignored.
+int parseHeaderLine(const std::string &line, HexImage &image, const ErrorSink &errors) {
+    unsigned long long type = 0, serial = 0, checksum = 0, size = 0;
+    const char *p = nullptr;
+    if ((p = valueOf(line, "Serial")) != nullptr) {
+        if (!takeNumber(p, 10, 0xFFFF, type) || !takeNumber(p, 10, 0xFFFFFFFFu, serial) || *p != '\0') {
+            report(errors, format("illegal serial line: %s", line.c_str()));
+            return kErrBadLine;
+        }
+        image.typeCode = static_cast<uint16_t>(type);
         image.serial = static_cast<uint32_t>(serial);
-    } else if (std::sscanf(line.c_str(), "%% Checksum : %lx", &checksum) == 1) {
+    } else if ((p = valueOf(line, "Checksum")) != nullptr) {
+        if (!takeNumber(p, 16, 0xFFFFFFFFu, checksum) || *p != '\0') {
+            report(errors, format("illegal checksum line: %s", line.c_str()));
+            return kErrBadLine;
+        }
         image.checksum = static_cast<uint32_t>(checksum);
-    } else if (std::sscanf(line.c_str(), "%% Type : LUT 1/%u", &size) == 1) {
-        image.size = size;
+    } else if ((p = valueOf(line, "Type")) != nullptr) {
+        if (std::strncmp(p, "LUT 1/", 6) != 0) return 0;
+        p += 6;
+        if (!takeNumber(p, 10, kMaxImageSize, size) || *p != '\0') {
+            report(errors, format("illegal size: %s", line.c_str()));
+            return kErrNoSize;
+        }
+        image.size = static_cast<uint32_t>(size);
         image.lut = true;
-    } else if (std::sscanf(line.c_str(), "%% EEPROMSize : %u", &size) == 1) {
-        image.size = size;
+    } else if ((p = valueOf(line, "EEPROMSize")) != nullptr) {
+        if (!takeNumber(p, 10, kMaxImageSize, size) || *p != '\0') {
+            report(errors, format("illegal size: %s", line.c_str()));
+            return kErrNoSize;
+        }
+        image.size = static_cast<uint32_t>(size);
     }
+    return 0;
 }
 
 // One data line "aaa: XX XX ... XX"; `lineNo` counts data lines from 1.
-int parseDataLine(std::string line, unsigned lineNo, HexImage &image, const ErrorSink &errors) {
-    if (line.size() > kMaxLineUsed) line.resize(kMaxLineUsed);
+int parseDataLine(const std::string &line, unsigned lineNo, HexImage &image, const ErrorSink &errors) {
     auto colon = line.find(':');
     if (colon == std::string::npos) {
         report(errors, "Illegal line format, no ':' found");
@@ -166,15 +228,32 @@ int parseHex(std::istream &in, HexImage &image, const ErrorSink &errors) {
 
     std::string line;
     bool haveData = false;
-    while (getLine(in, line)) {
+    unsigned lines = 0;
+    // Every line is checked for its length and counted before it is used.
+    auto next = [&]() -> int {
+        if (++lines > kMaxLines) {
+            report(errors, "too many lines");
+            return kErrBadLine;
+        }
+        switch (getLine(in, line)) {
+        case Line::Read: return 1;
+        case Line::End: return 0;
+        case Line::TooLong: break;
+        }
+        report(errors, format("line %u is longer than %u characters", lines, static_cast<unsigned>(kMaxLine)));
+        return kErrBadLine;
+    };
+    int got = 0;
+    while ((got = next()) > 0) {
         if (line.empty() || line[0] == '#') continue;
         if (line[0] == '%') {
-            parseHeaderLine(line, image);
+            if (int rc = parseHeaderLine(line, image, errors); rc != 0) return rc;
             continue;
         }
         haveData = true;
         break;
     }
+    if (got < 0) return got;
     if (!haveData) return kErrNoData;
     if (image.size == 0) return kErrNoSize;
     if (image.size > kMaxImageSize) {
@@ -189,8 +268,8 @@ int parseHex(std::istream &in, HexImage &image, const ErrorSink &errors) {
         if (line.empty() || line[0] == '#') continue;
         int rc = parseDataLine(line, ++lineNo, image, errors);
         if (rc != 0) return rc;
-    } while (getLine(in, line));
-    return 0;
+    } while ((got = next()) > 0);
+    return got;
 }
 
 int loadHexFile(const std::string &path, HexImage &image, const ErrorSink &errors) {

@@ -136,6 +136,28 @@ TEST(HexFile, ParserErrors) {
          kErrBadEntry, "HexParse: illegal value in line 2"},
         {"value above a byte", std::string(kHeader) + "000: 100 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F \n",
          kErrBadEntry, "HexParse: illegal value in line 1"},
+        // Cutting this line at 79 characters would read its last value 40 as 4.
+        {"line longer than 79 characters", std::string(kHeader) + "000:" + std::string(29, ' ') +
+         "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 40 \n",
+         kErrBadLine, "line 5 is longer than 79 characters"},
+        {"file without line ends", std::string(kHeader) + std::string(100000, '0'), kErrBadLine,
+         "line 5 is longer than 79 characters"},
+        {"header line longer than 79 characters", "% Serial : 0004 00001500" + std::string(60, ' ') + "\n",
+         kErrBadLine, "line 1 is longer than 79 characters"},
+        // Header numbers beyond their fields are refused, not wrapped.
+        {"size beyond 32 bits", "% EEPROMSize : 4294969344\n\n" + good, kErrNoSize,
+         "illegal size: % EEPROMSize : 4294969344"},
+        {"size beyond the largest image", "% EEPROMSize : 2000000\n\n" + good, kErrNoSize,
+         "illegal size: % EEPROMSize : 2000000"},
+        {"negative size", "% EEPROMSize : -32\n\n" + good, kErrNoSize, "illegal size: % EEPROMSize : -32"},
+        {"LUT size beyond 32 bits", "% Type : LUT 1/4294967552\n\n" + good, kErrNoSize,
+         "illegal size: % Type : LUT 1/4294967552"},
+        {"type code beyond 16 bits", "% Serial : 70000 4294968296\n% EEPROMSize : 32\n\n" + good, kErrBadLine,
+         "illegal serial line: % Serial : 70000 4294968296"},
+        {"serial beyond 32 bits", "% Serial : 0004 4294968296\n% EEPROMSize : 32\n\n" + good, kErrBadLine,
+         "illegal serial line: % Serial : 0004 4294968296"},
+        {"checksum beyond 32 bits", "% Checksum : 1ffffffff\n% EEPROMSize : 32\n\n" + good, kErrBadLine,
+         "illegal checksum line: % Checksum : 1ffffffff"},
     };
     for (const auto &c : cases) {
         HexImage img;
@@ -148,6 +170,14 @@ TEST(HexFile, ParserErrors) {
     }
     HexImage img;
     EXPECT_EQ(loadHexFile("/nonexistent/dir/file.hex", img), kErrOpen);
+}
+
+// Blank lines without end (a pipe, a device) end the parse instead of running on.
+TEST(HexFile, EndlessBlankLinesAreRefused) {
+    HexImage img;
+    std::vector<std::string> errors;
+    EXPECT_EQ(parseText(std::string(200000, '\n'), img, &errors), kErrBadLine);
+    EXPECT_EQ(errors, std::vector<std::string>{"too many lines"});
 }
 
 TEST(HexFile, AddressLimitIn2048ByteFile) {
