@@ -214,9 +214,10 @@ TEST_F(KvsimProcess, SettingsRoundTripRestoresEveryWritableProperty) {
 
 TEST_F(KvsimProcess, SettingsFilesAreCheckedBeforeAnythingIsApplied) {
     struct Case {
-        const char *content;
+        std::string content;
         const char *message;
     } cases[] = {
+        {std::string("LinePause = 30\nLineHopping = 2\0 junk\n", 37), "contains a NUL byte"},
         {"LinePause = 30\nNoSuch = 1\n", "Unknown camera property"},
         {"LinePause = 30\nMinExposure = 1\n", "cannot be written"},
         {"LinePause = 30\nWOI = 1,2,x,4\n", "expected integers"},
@@ -275,6 +276,15 @@ TEST_F(KvsimProcess, ErrorsAreReportedWithTheLibrarysMessage) {
         {{"reg", "write", "12", "256"}, 2, "value must be 0..255"},
         {{"eeprom", "read", "2048"}, 2, "address must be 0..2047"},
         {{"lut", "read", "2", "/dev/null"}, 2, "the camera has 2 LUT slot"},
+        // Input files are read with their errors and a size limit.
+        {{"lut", "write", "ram", "/tmp"}, 1, "is a directory"},
+        {{"lut", "write", "ram", "/dev/zero"}, 1, "larger than"},
+        {{"lut", "write", "ram", "/nonexistent/lut.bin"}, 1, "No such file"},
+        {{"settings", "load", "/tmp"}, 1, "is a directory"},
+        {{"settings", "load", "/dev/zero"}, 1, "larger than"},
+        // Numbers parse completely.
+        {{"eeprom", "read", "0x0x5"}, 2, "address must be 0..2047"},
+        {{"reg", "read", "0x-5"}, 2, "register must be 0..63"},
         {{"frobnicate"}, 2, "unknown command"},
     };
     for (const Case &c : cases) {

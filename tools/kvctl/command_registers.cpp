@@ -34,7 +34,14 @@ int regWrite(Session &session, Args args) {
 }
 
 const Command commands[] = {
-    {"reg read", "REG...", "read camera registers (0..63)", true, regRead},
+    // A 1024-family camera answers a read with the value alone, so its
+    // control replies are indistinguishable from those values.
+    {"reg read", "REG...",
+     "read camera registers (0..63)\n"
+     "                                     1024 family: a value of 6, 21 or 24 may also be the camera's\n"
+     "                                     reply 0x06 (ACK), 0x15 (NAK) or 0x18 (status follows); only\n"
+     "                                     the link status (reg read 5) tells them apart",
+     true, regRead},
     {"reg write", "REG VALUE", "write a camera register", true, regWrite},
 };
 

@@ -1,13 +1,19 @@
 #include "lut_files.h"
 
 #include "command.h"
+#include "file_input.h"
 #include "lut_file.h"
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 
 namespace kvctl {
+namespace {
+
+// Far above the largest LUT (2^15 entries): a larger file is refused unread.
+constexpr size_t kMaxLUTFile = size_t{1} << 20;
+
+}  // namespace
 
 int writeLUTFile(const std::string &path, std::span<const uint8_t> lut) {
     if (path == "-") {
@@ -50,12 +56,13 @@ int readLUTFile(const std::string &path, size_t entries, std::vector<uint8_t> &l
                          problem.empty() ? "" : ": ", problem.c_str());
         return kExitFailed;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "kvctl: cannot read %s\n", path.c_str());
+    std::string error;
+    auto text = readWholeFile(path, kMaxLUTFile, &error);
+    if (!text) {
+        std::fprintf(stderr, "kvctl: cannot read %s: %s\n", path.c_str(), error.c_str());
         return kExitFailed;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes(text->begin(), text->end());
     if (bytes.size() != entries) {
         std::fprintf(stderr, "kvctl: %s holds %zu bytes; this camera's LUT has %zu entries\n", path.c_str(),
                      bytes.size(), entries);

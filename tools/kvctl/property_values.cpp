@@ -1,5 +1,7 @@
 #include "property_values.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -36,7 +38,10 @@ std::optional<long long> parseInteger(const std::string &raw, long long lo, long
     if (text.empty()) return std::nullopt;
     bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     const char *start = text.c_str() + (hex ? 2 : 0);
-    if (hex && (*start == '-' || *start == '+' || *start == ' ')) return std::nullopt;
+    // Digits only after the prefix: strtoll would take a second "0x" ("0x0x5")
+    // or a sign and blanks.
+    if (hex && !std::all_of(start, text.c_str() + text.size(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+        return std::nullopt;
     char *end = nullptr;
     errno = 0;
     long long v = std::strtoll(start, &end, hex ? 16 : 10);

@@ -1,0 +1,33 @@
+// The settings file: "Name = value" lines, '#' comments, blank lines. Parsed
+// and checked whole before anything is applied.
+#pragma once
+
+#include "camctl.h"
+#include "property_values.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kvctl {
+
+// A property with its own setter that enumeration shows: what a settings file
+// may name.
+bool writableSetting(const CameraProperty &row);
+
+struct Setting {
+    const CameraProperty *row;
+    ParsedValue value;
+    int line;
+};
+
+// Parses the text of settings file `name` into *settings, in file order. The
+// exit status: kExitOk, or kExitFailed after reporting the first bad line on
+// stderr ("kvctl: NAME:LINE: why"); a NUL byte, an unknown or read-only name,
+// a name given twice or a value that does not parse is a bad line.
+int parseSettings(std::string_view text, const std::string &name, std::vector<Setting> *settings);
+
+// Reads the file at `path` (at most 1 MiB) and parses it as above.
+int readSettings(const std::string &path, std::vector<Setting> *settings);
+
+}  // namespace kvctl
