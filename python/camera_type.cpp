@@ -82,7 +82,11 @@ int closeCamera(CameraObject *self) {
         if (self->handle == nullptr) return 0;
         int r = kvCloseCom(self->handle);
         // A failed close keeps the library's context, so the handle stays ours.
-        if (r == 0) self->handle = nullptr;
+        // A closed camera is no longer a valid one.
+        if (r == 0) {
+            self->handle = nullptr;
+            self->flags &= ~kFlagValid;
+        }
         return r;
     });
 }
@@ -115,7 +119,11 @@ bool cameraVref(PyObject *self, double *vref) {
     if (cam->attributes == nullptr) return false;
     PyObject *value = PyDict_GetItemString(cam->attributes, "Vref");
     if (value == nullptr) return false;
+    // The dictionary lends its reference only: a __float__ that deletes or
+    // replaces cam.Vref would free the object while it is being converted.
+    Py_INCREF(value);
     double v = PyFloat_AsDouble(value);
+    Py_DECREF(value);
     if (v == -1.0 && PyErr_Occurred()) return false;
     *vref = v;
     return true;

@@ -50,6 +50,7 @@ def test_dropping_an_open_camera_frees_its_port(sim_port):
 def test_close_twice_and_calls_after_close(sim_port):
     cam = kvcam.open(sim_port)
     cam.close()
+    assert cam.isValid() == 0, "a closed camera is no longer valid"
     assert cam.close() is None
     # Unchecked methods give the code of a port that is not open, checked ones raise.
     assert cam.readRegister(4) == -1019
@@ -277,6 +278,13 @@ def test_timing_round_trip(camera):
     assert camera.setExpTime(0.01) in (0, 1)
     assert camera.getExpTime() == pytest.approx(0.01, rel=1e-3)
     assert camera.calcReadoutDelay(1024, 1024) > 0
+
+
+@pytest.mark.parametrize("width, height", [(-1, 1024), (1024, -5), (0, 10), (1025, 1024), (1024, 2**31 - 1),
+                                           (2**31 - 1, 2**31 - 1)])
+def test_readout_delay_of_a_window_outside_the_sensor_is_refused(camera, width, height):
+    with pytest.raises(SystemError, match=f"^{INVALID_VALUE}$"):
+        camera.calcReadoutDelay(width, height)
 
 
 # ---- argument parsing -------------------------------------------------------------

@@ -2,6 +2,7 @@
 module function is called with a pool of odd values in a child interpreter,
 which must end normally with only Python exceptions raised on the way."""
 
+import os
 import subprocess
 import sys
 import textwrap
@@ -42,6 +43,44 @@ CHILD = textwrap.dedent("""
     cam.close()
     print("survived")
 """)
+
+
+# A Vref whose conversion to float deletes Vref itself: the conversion must not
+# go on with a freed object (the debug allocator makes the use visible).
+VREF_DELETES_ITSELF = textwrap.dedent("""
+    import sys
+    import kvcam
+
+    cam = kvcam.open(sys.argv[1])
+
+    class Vanishing:
+        def __init__(self, result):
+            self.result = result
+
+        def __float__(self):
+            del cam.Vref
+            return self.result
+
+    # A float result, and one that is none (its error names the object's type).
+    for result in (1.25, "no float"):
+        for call in (lambda: cam.setDACVoltage("VLL", 1.0), lambda: cam.getDACVoltage("VLL")):
+            cam.Vref = Vanishing(result)
+            try:
+                call()
+            except TypeError:
+                assert not isinstance(result, float)
+            assert not hasattr(cam, "Vref")
+    cam.close()
+    print("survived")
+""")
+
+
+def test_a_vref_that_deletes_itself_while_converted(sim_port):
+    env = dict(os.environ, PYTHONMALLOC="debug")
+    child = subprocess.run([sys.executable, "-c", VREF_DELETES_ITSELF, sim_port], capture_output=True,
+                           text=True, timeout=120, env=env)
+    assert child.returncode == 0, f"exit {child.returncode}\nstderr:\n{child.stderr[-3000:]}"
+    assert child.stdout.strip().endswith("survived"), child.stdout[-1000:]
 
 
 def test_odd_arguments_never_crash(sim_port):
