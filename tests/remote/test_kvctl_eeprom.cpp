@@ -67,7 +67,8 @@ TEST_F(KvctlEeprom, DumpThenProgramRefusingMismatchesUnlessForced) {
     fs::path other = dir / "other.hex";
     fs::copy_file(file, other);
     std::string text = read(other);
-    auto serialLine = text.substr(text.find("% Serial : "), 27);
+    auto serialAt = text.find("% Serial : ");
+    auto serialLine = text.substr(serialAt, text.find('\n', serialAt) - serialAt);
     replaceIn(other, serialLine, serialLine.substr(0, 16) + "00004711");
     Outcome refused = kvctl("eeprom program " + other.string());
     EXPECT_EQ(refused.status, 1) << refused.output;
