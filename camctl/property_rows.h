@@ -9,7 +9,7 @@ namespace camctl::rows {
 
 constexpr uint32_t H = PS_HIDDEN;
 
-constexpr CameraProperty constant(const char *name, uint32_t type, const char *text) {
+inline CameraProperty constant(const char *name, uint32_t type, const char *text) {
     return {name, PS_CONSTANT, type, {reinterpret_cast<uintptr_t>(text)}, nullptr};
 }
 constexpr CameraProperty eeprom(const char *name, uint32_t flags, uint32_t type, uintptr_t addr) {

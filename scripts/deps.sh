@@ -3,6 +3,7 @@
 set -euo pipefail
 packages=(
   cmake g++ make pkg-config binutils
+  clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   libwxgtk3.2-dev libgtk-3-dev
   python3 python3-dev python3-pytest python3-scipy

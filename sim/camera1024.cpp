@@ -16,7 +16,6 @@ constexpr int kRegControl6 = 6;
 constexpr int kRegData8 = 8;
 constexpr int kRegIndexLow = 9;
 constexpr int kRegIndexHigh = 10;
-constexpr int kRegBank = 14;
 constexpr int kRegMaskSelect = 47;
 constexpr int kFirstBankReg = 48;
 

@@ -1,0 +1,178 @@
+#include "fake_port.h"
+
+#include "comio.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <span>
+
+namespace kvfuzz {
+namespace {
+
+constexpr int kHandle = 7;
+
+struct Port {
+    std::vector<uint8_t> replies;   // paced per line: LF-separated chunks
+    Pacing pacing = Pacing::PerByte;
+    bool eager = false, endless = false, vanishes = false;
+    bool open = false;
+    size_t next = 0;       // next reply byte to deliver
+    size_t released = 0;   // paced: bytes the host's writes have made available
+    size_t loopStart = 0;  // endless: the replies from here on repeat
+    std::vector<Exchange> log;
+    kvsim::Device *device = nullptr;  // recording
+    std::string record;
+};
+Port port;
+
+class RecordOutput : public kvsim::Output {
+public:
+    void send(std::span<const uint8_t> bytes) override {
+        port.replies.insert(port.replies.end(), bytes.begin(), bytes.end());
+        port.record.append(bytes.begin(), bytes.end());
+    }
+};
+
+// Makes reply bytes available for one host byte.
+void release(uint8_t hostByte) {
+    if (port.device != nullptr) {
+        RecordOutput out;
+        port.device->receive(hostByte, out);
+        if (port.pacing == Pacing::PerLine && hostByte == '\r') port.record.push_back('\n');
+        port.released = port.replies.size();
+        return;
+    }
+    if (port.eager || port.replies.empty()) return;
+    if (port.pacing == Pacing::PerByte) {
+        ++port.released;
+        return;
+    }
+    if (hostByte != '\r') return;
+    // The next chunk: up to and without its LF, which is skipped.
+    size_t end = port.released;
+    size_t n = port.replies.size();
+    while (end < n && port.replies[end] != '\n') ++end;
+    // Past the end of an endless input the last line repeats: one chunk without end.
+    port.released = end >= n && port.endless ? SIZE_MAX : end + 1;
+}
+
+// The reply byte at a position, or -1 when the replies are used up.
+int replyAt(size_t i) {
+    size_t n = port.replies.size();
+    if (i < n) return port.replies[i];
+    if (!port.endless || port.loopStart >= n) return -1;
+    return port.replies[port.loopStart + (i - n) % (n - port.loopStart)];
+}
+
+// Where an endless input starts to repeat: the whole stream of byte replies,
+// or the last line (after the last CR or LF but one) of line replies.
+size_t loopStart(const std::vector<uint8_t> &r, Pacing pacing) {
+    if (pacing == Pacing::PerByte) return 0;
+    size_t i = r.empty() ? 0 : r.size() - 1;
+    while (i > 0 && r[i - 1] != '\r' && r[i - 1] != '\n') --i;
+    // A line of chunk ends alone carries no reply byte: nothing to repeat.
+    bool onlyLF = std::all_of(r.begin() + static_cast<std::ptrdiff_t>(i), r.end(), [](uint8_t b) { return b == '\n'; });
+    return onlyLF ? r.size() : i;
+}
+
+}  // namespace
+
+void loadReplies(const uint8_t *data, size_t size, Pacing pacing) {
+    port = Port{};
+    port.pacing = pacing;
+    if (size == 0) return;
+    port.eager = (data[0] & 1) != 0;
+    port.endless = (data[0] & 0x0A) == 0x0A;
+    port.vanishes = (data[0] & 4) != 0;
+    port.replies.assign(data + 1, data + size);
+    port.loopStart = loopStart(port.replies, pacing);
+}
+
+const std::vector<Exchange> &exchanges() { return port.log; }
+void clearExchanges() { port.log.clear(); }
+
+void startRecording(kvsim::Device &device, Pacing pacing) {
+    port = Port{};
+    port.pacing = pacing;
+    port.device = &device;
+    port.record.push_back('\0');  // mode byte: paced, finite
+}
+
+std::string recordedInput() { return port.record; }
+
+}  // namespace kvfuzz
+
+using kvfuzz::port;
+
+extern "C" {
+
+int OpenCom(const char *name) {
+    if (name == nullptr || std::strcmp(name, kvfuzz::kPortName) != 0 || port.open) return -1;
+    port.open = true;
+    return kvfuzz::kHandle;
+}
+
+int CloseCom(int handle) {
+    if (handle != kvfuzz::kHandle || !port.open) return 0;
+    port.open = false;
+    return 1;
+}
+
+int WriteCom(int handle, const void *buf, int len) {
+    if (handle != kvfuzz::kHandle || !port.open || buf == nullptr || len < 0) return -1;
+    const auto *bytes = static_cast<const uint8_t *>(buf);
+    for (int i = 0; i < len; ++i) {
+        kvfuzz::release(bytes[i]);
+        port.log.push_back({bytes[i], -1});
+    }
+    return len;
+}
+
+int ReadComWait(int handle, void *buf, int len, int) {
+    if (handle != kvfuzz::kHandle || !port.open || buf == nullptr || len < 0) return -1;
+    auto *out = static_cast<uint8_t *>(buf);
+    int got = 0;
+    while (got < len) {
+        if (!port.eager && port.next >= port.released) break;
+        int b = kvfuzz::replyAt(port.next);
+        if (b < 0) return got == 0 && port.vanishes ? -1 : got;
+        ++port.next;
+        // The LF that ends a chunk of line replies is no reply byte.
+        if (port.pacing == kvfuzz::Pacing::PerLine && port.device == nullptr && b == '\n') continue;
+        out[got++] = static_cast<uint8_t>(b);
+        if (!port.log.empty() && port.log.back().firstReply < 0) port.log.back().firstReply = b;
+    }
+    return got;
+}
+
+int BufferedCom(int handle) {
+    if (handle != kvfuzz::kHandle || !port.open) return -1;
+    size_t end = port.eager ? SIZE_MAX : port.released;
+    bool loops = port.endless && port.loopStart < port.replies.size();
+    if (!loops) end = std::min(end, port.replies.size());
+    if (end <= port.next) return 0;
+    return static_cast<int>(std::min<size_t>(end - port.next, 1u << 20));
+}
+
+char **ComPortList(void) {
+    static char name[] = "/dev/fuzz";
+    static char *list[] = {name, nullptr};
+    return list;
+}
+
+int QueryCom(int handle, int *out) {
+    if (handle != kvfuzz::kHandle || out == nullptr) return 0;
+    *out = 1;
+    return 1;
+}
+
+// The protocol layers pause between polls of a busy camera; here no time
+// passes, so a pause ends at once.
+__attribute__((visibility("default"))) int nanosleep(const struct timespec *, struct timespec *) { return 0; }
+__attribute__((visibility("default"))) int clock_nanosleep(clockid_t, int, const struct timespec *, struct timespec *) {
+    return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,48 @@
+// An in-process serial port for the protocol fuzz targets: comio's functions
+// answered from a byte buffer instead of a terminal. Nothing waits: a read that
+// finds no byte returns at once as a time-out would, and sleeps return at once.
+//
+// The first input byte chooses how the camera behaves, the rest are its replies:
+//   bit 0  eager: every reply byte is there from the start (noise, late replies);
+//          else paced: replies come out only as the host sends (see Pacing)
+//   bits 1 and 3 both set  endless: the replies do not end (a camera that never
+//          falls silent): byte replies repeat from the start, line replies
+//          repeat their last line
+//   bit 2  the port vanishes once the replies are used up (reads fail)
+#pragma once
+
+#include "device.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kvfuzz {
+
+enum class Pacing {
+    PerByte,  // one reply byte per host byte (the register protocol)
+    PerLine,  // one reply chunk per CR the host sends; chunks end with LF in the input
+};
+
+// Serves the next fuzz input on the fake port.
+void loadReplies(const uint8_t *data, size_t size, Pacing pacing);
+
+// Each host byte with the first reply byte the host read after it (-1: none),
+// since the input was loaded or the log cleared.
+struct Exchange {
+    uint8_t host;
+    int firstReply;
+};
+const std::vector<Exchange> &exchanges();
+void clearExchanges();
+
+// Records a conversation instead: host bytes go to `device`, and its replies
+// become an input (mode byte 0) that replays the same conversation.
+void startRecording(kvsim::Device &device, Pacing pacing);
+std::string recordedInput();
+
+// The path every fake open accepts.
+constexpr const char *kPortName = "/dev/fuzz";
+
+}  // namespace kvfuzz

@@ -1,0 +1,96 @@
+// The 1024 family's register protocol: fuzzed reply bytes (one per host byte)
+// to an open, register access, EEPROM access, every property, window masks and
+// LUT transfers in both directions.
+#include "camctl.h"
+#include "camera1024.h"
+#include "comio.h"
+#include "fake_port.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <vector>
+
+namespace {
+
+// A write reported as done must have been taken byte by byte: each byte answered
+// 0x06, or 0x18 and then a status read (0x05) that found the link status clear.
+bool acknowledged(const std::vector<kvfuzz::Exchange> &log, std::initializer_list<uint8_t> bytes) {
+    size_t i = 0;
+    for (uint8_t b : bytes) {
+        while (i < log.size() && log[i].host != b) ++i;
+        if (i == log.size()) return false;
+        int reply = log[i++].firstReply;
+        if (reply == 0x06) continue;
+        if (reply != 0x18 || i == log.size() || log[i].host != 0x05 || log[i].firstReply != 0x00) return false;
+        ++i;
+    }
+    return true;
+}
+
+void conversation() {
+    void *h = nullptr;
+    kvOpenCamera(kvfuzz::kPortName, &h);
+    if (h == nullptr) h = kvOpenCameraRaw(OpenCom(kvfuzz::kPortName));
+    if (h == nullptr) return;
+    kvReadReg(h, 12);
+    kvfuzz::clearExchanges();
+    if (kvWriteReg(h, 12, 0x21) == 0 && !acknowledged(kvfuzz::exchanges(), {0x4C, 0x81, 0xC2})) {
+        std::fprintf(stderr, "register write reported done without the camera taking it\n");
+        std::abort();
+    }
+    kvReadEeprom(h, 100);
+    kvEepromWriteEnable(h, 1);
+    kvWriteEeprom(h, 100, 0x5A);
+    kvEepromWriteEnable(h, 0);
+    const char *name = nullptr;
+    CameraValue v{};
+    for (int r = kvGetFirstProperty(h, &name, &v); name != nullptr; r = kvGetNextProperty(h, &name, &v)) {
+        (void)r;
+        v = CameraValue{};
+    }
+    int start = 0, end = 0;
+    kvSetWindowMask(h, 2, 10, 20);
+    kvReadWindowMask(h, 2, &start, &end);
+    // Large enough for any LUT a header can describe (2^15 entries).
+    std::vector<unsigned char> lut(size_t{1} << 16, 0x5A);
+    kvWriteLUT(h, 0x80, lut.data());
+    kvReadLUT(h, 1, lut.data());
+    kvResetCamera(h);
+    kvCloseCamera(h);
+}
+
+}  // namespace
+
+// With FUZZ_RECORD=FILE, writes the replies of a simulated camera to this
+// conversation as a seed input and ends.
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    if (const char *path = std::getenv("FUZZ_RECORD")) {
+        // No time passes on the fake port: the camera is never busy.
+        kvsim::Camera1024Options options;
+        options.eepromBusyTime = std::chrono::microseconds(0);
+        options.resetBusyTime = std::chrono::microseconds(0);
+        kvsim::Camera1024 camera(10, options);
+        kvfuzz::startRecording(camera, kvfuzz::Pacing::PerByte);
+        conversation();
+        std::string input = kvfuzz::recordedInput();
+        std::FILE *f = std::fopen(path, "wb");
+        if (f == nullptr || std::fwrite(input.data(), 1, input.size(), f) != input.size()) std::exit(1);
+        std::fclose(f);
+        // The host's side too, to find where a regression input must differ.
+        if (const char *hostPath = std::getenv("FUZZ_RECORD_HOST")) {
+            std::FILE *h = std::fopen(hostPath, "wb");
+            for (const auto &e : kvfuzz::exchanges()) std::fputc(e.host, h);
+            std::fclose(h);
+        }
+        std::exit(0);
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    kvfuzz::loadReplies(data, size, kvfuzz::Pacing::PerByte);
+    conversation();
+    return 0;
+}
