@@ -87,8 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (kvhex::parseHex(in, image) != 0) return 0;
     checkAgainstFile(text, image);
     // Images are whole lines of 16 bytes (every EEPROM and LUT size is); the
-    // writer's last line of another size would run past the end.
-    if (image.size % 16 != 0) return 0;
+    // writer's last line of another size would run past the end. The round
+    // trip is left to images of real sizes (up to 64 KiB), so that a declared
+    // size of a megabyte costs one parse, not three passes.
+    if (image.size % 16 != 0 || image.size > (1u << 16)) return 0;
     // Bytes given as "--" are not written again; mark them so the writer does the same.
     for (uint32_t a = 0; a < image.size; ++a)
         if (!(image.flags[a] & kvhex::kToWrite)) image.flags[a] |= kvhex::kOutside;
