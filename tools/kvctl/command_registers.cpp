@@ -35,12 +35,8 @@ int regWrite(Session &session, Args args) {
 
 const Command commands[] = {
     // A 1024-family camera answers a read with the value alone, so its
-    // control replies are indistinguishable from those values.
-    {"reg read", "REG...",
-     "read camera registers (0..63)\n"
-     "                                     1024 family: a value of 6, 21 or 24 may also be the camera's\n"
-     "                                     reply 0x06 (ACK), 0x15 (NAK) or 0x18 (status follows); only\n"
-     "                                     the link status (reg read 5) tells them apart",
+    // control replies 0x06, 0x15 and 0x18 look like the values 6, 21 and 24.
+    {"reg read", "REG...", "read camera registers (0..63; 1024 family: 6, 21 or 24 may be a reply byte, see reg read 5)",
      true, regRead},
     {"reg write", "REG VALUE", "write a camera register", true, regWrite},
 };
