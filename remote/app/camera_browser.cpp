@@ -7,10 +7,12 @@
 #include "kvmain.h"
 #include "log.h"
 #include "model_table.h"
+#include "family_library.h"
+#include "family_probe.h"
 #include "open_flow.h"
 #include "parameter_dialog.h"
 
-#include "camctl.h"
+#include "comio.h"
 
 #include <wx/menu.h>
 #include <wx/utils.h>
@@ -32,7 +34,7 @@ wxBEGIN_EVENT_TABLE(CameraBrowser, wxTreeCtrl)
     EVT_TREE_ITEM_ACTIVATED(wxID_ANY, CameraBrowser::onActivated)
     EVT_TREE_ITEM_RIGHT_CLICK(wxID_ANY, CameraBrowser::onRightClick)
     EVT_TREE_SEL_CHANGED(wxID_ANY, CameraBrowser::onSelChanged)
-    EVT_MENU_RANGE(kPopupOpen, kPopupOpenRaw, CameraBrowser::onPopup)
+    EVT_MENU_RANGE(kPopupOpen, kPopupOpenAs640, CameraBrowser::onPopup)
 wxEND_EVENT_TABLE()
 
 CameraBrowser::CameraBrowser(wxWindow *parent, wxWindowID id)
@@ -41,7 +43,7 @@ CameraBrowser::CameraBrowser(wxWindow *parent, wxWindowID id)
 void CameraBrowser::fill() {
     wxTreeItemId root = AddRoot("Ports");
     wxTreeItemId first;
-    if (char **ports = kvPortList(); ports != nullptr) {
+    if (char **ports = ComPortList(); ports != nullptr) {
         for (char **p = ports; *p != nullptr; ++p) {
             wxTreeItemId item = AppendItem(root, wxString::FromUTF8(*p));
             if (!first.IsOk()) first = item;
@@ -66,7 +68,7 @@ ItemData *CameraBrowser::itemData(const wxTreeItemId &item) const {
     return static_cast<ItemData *>(GetItemData(item));
 }
 
-KVCam *CameraBrowser::open(const wxTreeItemId &item) {
+KVCam *CameraBrowser::open(const wxTreeItemId &item, std::optional<kvfamily::Family> family) {
     KVMain *frame = mainFrame();
     if (!item.IsOk() || item == GetRootItem() || frame == nullptr) return nullptr;
     if (ItemData *d = itemData(item)) return d->camera.get();
@@ -75,10 +77,16 @@ KVCam *CameraBrowser::open(const wxTreeItemId &item) {
     logVerbose("Opening camera on port " + port);
 
     OpenEnv env{frame->prompt(), *frame, frame->expert()};
-    std::unique_ptr<KVCam> cam = openWithChecks(port, env);
+    bool noFamily = false;
+    std::unique_ptr<KVCam> cam = openFamilyCamera(port, family, env, &noFamily);
+    if (noFamily)
+        undetected_.insert(port);
+    else
+        undetected_.erase(port);
     if (!cam) {
         logError("Failed to open camera port " + port);
         failedPorts_.insert(port);
+        frame->setStatus(kStatusError);
         frame->setBusy(false);
         return nullptr;
     }
@@ -95,10 +103,17 @@ KVCam *CameraBrowser::openForRecovery(const wxTreeItemId &item) {
     if (!item.IsOk() || item == GetRootItem() || frame == nullptr) return nullptr;
     if (ItemData *d = itemData(item)) return d->camera.get();
     std::string port = GetItemText(item).utf8_string();
+    // The raw open needs the family's library too; the probe reads no header.
+    kvfamily::ProbeResult probe = kvfamily::probeFamily(port);
+    if (probe.outcome != kvfamily::ProbeOutcome::Found) {
+        frame->prompt().message("Could not open port " + port + ":\n" + probe.message, "Error", Icon::Error);
+        return nullptr;
+    }
+    const CamctlApi &api = kvfamily::familyLibrary(probe.family).api;
     int code = 0;
-    std::unique_ptr<KVCam> cam = KVCam::openRaw(port, code);
+    std::unique_ptr<KVCam> cam = KVCam::openRaw(port, code, api);
     if (!cam) {
-        frame->prompt().message("Could not open port " + port + ":\n" + camctlApi().getErrorString(code), "Error",
+        frame->prompt().message("Could not open port " + port + ":\n" + api.getErrorString(code), "Error",
                                 Icon::Error);
         return nullptr;
     }
@@ -224,7 +239,8 @@ wxMenu *CameraBrowser::buildPopupMenu(const wxTreeItemId &item) const {
     ItemData *d = itemData(item);
     auto *menu = new wxMenu;
     bool failed = d == nullptr && failedPorts_.count(GetItemText(item).utf8_string()) != 0;
-    for (const auto &e : popupEntries(d != nullptr, d != nullptr ? d->camera->flags() : 0, true, failed)) {
+    bool noFamily = d == nullptr && undetected(GetItemText(item).utf8_string());
+    for (const auto &e : popupEntries(d != nullptr, d != nullptr ? d->camera->flags() : 0, true, failed, noFamily)) {
         menu->Append(e.id, wxString::FromUTF8(e.label));
         if (e.id == kPopupConfigure) menu->Enable(e.id, kConfigureBuilt);
     }
@@ -257,6 +273,8 @@ void CameraBrowser::onPopup(wxCommandEvent &event) {
     switch (event.GetId()) {
     case kPopupOpen: open(GetSelection()); break;
     case kPopupOpenRaw: openForRecovery(GetSelection()); break;
+    case kPopupOpenAs1024: open(GetSelection(), kvfamily::Family::F1024); break;
+    case kPopupOpenAs640: open(GetSelection(), kvfamily::Family::F640); break;
     case kPopupConfigure: configure(); break;
     case kPopupInfo: info(); break;
     case kPopupReset: reset(); break;

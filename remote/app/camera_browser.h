@@ -2,9 +2,12 @@
 // the camera opened on it; the popup menu opens, resets, closes and inspects.
 #pragma once
 
+#include "family.h"
+
 #include <wx/treectrl.h>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -33,7 +36,10 @@ public:
     // The port item named `port`, or an invalid id.
     wxTreeItemId findPort(const std::string &port) const;
     // Opens the camera on `item` with all open-time checks; the camera or null.
-    KVCam *open(const wxTreeItemId &item);
+    // The camera's family is found by a probe unless `family` names it.
+    KVCam *open(const wxTreeItemId &item, std::optional<kvfamily::Family> family = std::nullopt);
+    // True when no family answered the last open of `port`.
+    bool undetected(const std::string &port) const { return undetected_.count(port) != 0; }
     // Opens the port of `item` alone, without reading the camera's header, for
     // a camera that no longer opens: only its EEPROM and registers are reached.
     KVCam *openForRecovery(const wxTreeItemId &item);
@@ -62,6 +68,8 @@ private:
 
     // Ports whose last open failed: their popup offers the recovery open.
     std::set<std::string> failedPorts_;
+
+    std::set<std::string> undetected_;
 
     wxDECLARE_EVENT_TABLE();
 };

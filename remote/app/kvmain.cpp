@@ -16,7 +16,7 @@
 
 #include <wx/filename.h>
 
-#include "camctl.h"
+#include "family_library.h"
 
 #include <wx/log.h>
 #include <wx/menu.h>
@@ -161,12 +161,25 @@ KVMain::~KVMain() {
 }
 
 void KVMain::checkLibraryVersion() {
-    int major = -1, minor = -1;
-    kvGetVersionMajorMinor(&major, &minor);
-    if (auto refusal = libraryVersionRefusal(major, minor)) {
-        refused_ = true;
-        prompt_->message(*refusal, "DLL mismatch", Icon::Error);
-        Close(true);
+    // Both families' libraries: a camera of either kind may be opened.
+    for (kvfamily::Family f : kvfamily::kFamilies) {
+        const kvfamily::FamilyLibrary &lib = kvfamily::familyLibrary(f);
+        std::optional<std::string> refusal;
+        const char *title = "DLL mismatch";
+        if (!lib.loaded) {
+            refusal = missingLibraryRefusal(lib.error);
+            title = "Camera library missing";
+        } else {
+            int major = -1, minor = -1;
+            lib.api.getVersionMajorMinor(&major, &minor);
+            refusal = libraryVersionRefusal(major, minor);
+        }
+        if (refusal) {
+            refused_ = true;
+            prompt_->message(*refusal, title, Icon::Error);
+            Close(true);
+            return;
+        }
     }
 }
 

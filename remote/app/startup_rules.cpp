@@ -24,6 +24,10 @@ std::optional<std::string> libraryVersionRefusal(int major, int minor) {
     return std::nullopt;
 }
 
+std::string missingLibraryRefusal(const std::string &why) {
+    return "Cannot start: " + why + "\nPlease reinstall the KVRemote software";
+}
+
 Geometry clampGeometry(Geometry g) {
     return Geometry{std::max(g.x, 0), std::max(g.y, 0), std::max(g.w, 200), std::max(g.h, 150)};
 }

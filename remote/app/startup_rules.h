@@ -21,6 +21,9 @@ std::string mainTitle();
 // The text of the "DLL mismatch" refusal, or nothing when the library is fit.
 std::optional<std::string> libraryVersionRefusal(int major, int minor);
 
+// The refusal when a camera library could not be loaded; `why` names the files tried.
+std::string missingLibraryRefusal(const std::string &why);
+
 struct Geometry {
     int x, y, w, h;
 };

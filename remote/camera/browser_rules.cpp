@@ -4,10 +4,15 @@
 
 namespace kvremote {
 
-std::vector<PopupEntry> popupEntries(bool hasCamera, uint32_t flags, bool configurable, bool openFailed) {
+std::vector<PopupEntry> popupEntries(bool hasCamera, uint32_t flags, bool configurable, bool openFailed,
+                                     bool undetected) {
     if (!hasCamera) {
         std::vector<PopupEntry> e{{kPopupOpen, "Open"}};
         if (configurable) e.push_back({kPopupConfigure, "Open && Configure..."});
+        if (undetected) {
+            e.push_back({kPopupOpenAs1024, "Open as 1024 family"});
+            e.push_back({kPopupOpenAs640, "Open as 640 family"});
+        }
         if (openFailed) e.push_back({kPopupOpenRaw, "Open for EEPROM Recovery"});
         return e;
     }

@@ -15,6 +15,8 @@ enum PopupId {
     kPopupReset = 3,
     kPopupInfo = 4,
     kPopupOpenRaw = 5,
+    kPopupOpenAs1024 = 6,
+    kPopupOpenAs640 = 7,
 };
 
 struct PopupEntry {
@@ -23,12 +25,13 @@ struct PopupEntry {
 };
 
 // The "Camera" popup for a port: without a camera "Open" and "Open && Configure...",
-// and after a failed open "Open for EEPROM Recovery" (the port alone, so that a
-// damaged EEPROM can be programmed); with one "Info...", and unless its
-// parameter dialog is open "Reset", "Close" and, when configuration is allowed,
-// "Configure...". `configurable` says whether the configuration dialog exists
-// in this build at all.
+// when no family answered the last open (`undetected`) "Open as 1024 family" and
+// "Open as 640 family", and after a failed open "Open for EEPROM Recovery" (the
+// port alone, so that a damaged EEPROM can be programmed); with one "Info...",
+// and unless its parameter dialog is open "Reset", "Close" and, when
+// configuration is allowed, "Configure...". `configurable` says whether the
+// configuration dialog exists in this build at all.
 std::vector<PopupEntry> popupEntries(bool hasCamera, uint32_t cameraFlags, bool configurable,
-                                     bool openFailed = false);
+                                     bool openFailed = false, bool undetected = false);
 
 }  // namespace kvremote

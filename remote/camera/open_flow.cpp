@@ -1,6 +1,8 @@
 #include "open_flow.h"
 
 #include "camera_commands.h"
+#include "family_library.h"
+#include "family_probe.h"
 #include "log.h"
 
 #include <cstdio>
@@ -65,6 +67,28 @@ bool acceptFirmware(KVCam &cam, OpenEnv &env) {
 }
 
 }  // namespace
+
+std::unique_ptr<KVCam> openFamilyCamera(const std::string &port, std::optional<kvfamily::Family> family,
+                                        OpenEnv &env, bool *undetected) {
+    if (undetected != nullptr) *undetected = false;
+    if (!family) {
+        kvfamily::ProbeResult probe = kvfamily::probeFamily(port);
+        if (probe.outcome != kvfamily::ProbeOutcome::Found) {
+            if (undetected != nullptr) *undetected = probe.outcome != kvfamily::ProbeOutcome::PortUnavailable;
+            env.prompt.message(withText(kCouldNotOpen, probe.message), "Error", Icon::Error);
+            return nullptr;
+        }
+        family = probe.family;
+        logVerbose(std::string("Found a ") + kvfamily::familyName(*family) + "-family camera on port " + port);
+    }
+    const kvfamily::FamilyLibrary &lib = kvfamily::familyLibrary(*family);
+    if (!lib.loaded) {
+        env.prompt.message(withText(kCouldNotOpen, lib.error), "Error", Icon::Error);
+        return nullptr;
+    }
+    OpenEnv familyEnv{env.prompt, env.shell, env.expert, lib.api};
+    return openWithChecks(port, familyEnv);
+}
 
 bool needsResetOnOpen(int typeCode) {
     switch (typeCode) {

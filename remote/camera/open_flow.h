@@ -2,11 +2,13 @@
 // header (custom firmware, unsupported cameras) and the reset question.
 #pragma once
 
+#include "family.h"
 #include "kvcam.h"
 #include "prompt.h"
 #include "shell.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kvremote {
@@ -22,6 +24,13 @@ struct OpenEnv {
 // Null when the open failed or the operator refused the camera (its port is
 // then closed again).
 std::unique_ptr<KVCam> openWithChecks(const std::string &port, OpenEnv &env);
+
+// Opens the camera on `port` with the library of its family: `family`, or the
+// family the probe finds. A port where no family answered gets the "Could not
+// open Camera" message with the probe's finding, and `*undetected` is set so
+// that the user can be offered to name the family. `env.api` is not used.
+std::unique_ptr<KVCam> openFamilyCamera(const std::string &port, std::optional<kvfamily::Family> family,
+                                        OpenEnv &env, bool *undetected);
 
 // Type codes whose cameras need a reset before their parameters can be trusted.
 bool needsResetOnOpen(int typeCode);

@@ -2,7 +2,7 @@
 
 #include "startup_rules.h"
 
-#include "camctl.h"
+#include "camctl_api.h"
 
 #include <wx/bitmap.h>
 #include <wx/button.h>
@@ -52,10 +52,10 @@ AboutDialog::AboutDialog(wxWindow *parent)
                                 "open cameras, inspect their settings and\n"
                                 "dump or recover their EEPROM."),
                0, wxALIGN_CENTER | wxALL, 5);
-    versions_ = new wxTextCtrl(this, ID_VERSIONS, wxString::FromUTF8(aboutVersionText(kvGetVersion())),
+    versions_ = new wxTextCtrl(this, ID_VERSIONS, wxString::FromUTF8(aboutVersionText(camctlApi().getVersion())),
                                wxDefaultPosition, wxSize(340, 50), wxTE_MULTILINE | wxTE_READONLY);
     sizer->Add(versions_, 0, wxEXPAND | wxALL, 5);
-    sizer->Add(new wxStaticText(this, ID_NOTE, wxString::FromUTF8(kvGetCopyright())), 0, wxALL, 5);
+    sizer->Add(new wxStaticText(this, ID_NOTE, wxString::FromUTF8(camctlApi().getCopyright())), 0, wxALL, 5);
     sizer->Add(new wxButton(this, wxID_OK, "OK"), 0, wxALIGN_CENTER | wxALL, 5);
     SetSizerAndFit(sizer);
 }

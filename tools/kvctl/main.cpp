@@ -1,9 +1,12 @@
 // kvctl: camera control from the command line, on top of the camctl C interface.
 //
-//   kvctl [-p PORT | --simulate MODEL] [--timeout-scale F] COMMAND [ARGS...]
+//   kvctl [-p PORT | --simulate MODEL] [--family 1024|640|auto] [--timeout-scale F] COMMAND [ARGS...]
 #include "camctl.h"
+#include "camera_family.h"
 #include "comio.h"
+#include "family_probe.h"
 #include "command.h"
+#include "family_open.h"
 #include "simulated_camera.h"
 
 #include <algorithm>
@@ -33,10 +36,13 @@ namespace {
 
 void printUsage(std::FILE *out) {
     std::fprintf(out,
-                 "usage: kvctl [-p PORT | --simulate MODEL] [--timeout-scale F] COMMAND [ARGS...]\n"
+                 "usage: kvctl [-p PORT | --simulate MODEL] [--family 1024|640|auto] [--timeout-scale F]\n"
+                 "             COMMAND [ARGS...]\n"
                  "\n"
                  "  -p, --port PORT      the serial port of the camera (see: kvctl ports)\n"
                  "  --simulate MODEL     run against a simulated camera of that model\n"
+                 "  --family F           the camera family: 1024, 640, or auto (default): a carriage\n"
+                 "                       return sent to the port tells the families apart\n"
                  "  --timeout-scale F    wait F times longer (1 to 1000) for the camera's replies,\n"
                  "                       for slow links; sets CAMCTL_TIMEOUT_SCALE\n"
                  "\n"
@@ -82,6 +88,7 @@ const Command *findCommand(const std::vector<std::string> &args, size_t *wordsUs
 
 int run(int argc, char **argv) {
     std::string port, model;
+    std::optional<kvfamily::Family> family;
     std::vector<std::string> rest;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -100,6 +107,11 @@ int run(int argc, char **argv) {
                 return usageError("--timeout-scale must be a number from 1 to 1000, got \"" + value + "\"");
             // The library reads the scale when it opens the camera.
             setenv("CAMCTL_TIMEOUT_SCALE", value.c_str(), 1);
+        } else if (a == "--family") {
+            if (i + 1 >= argc) return usageError(a + " needs a value");
+            std::string f = argv[++i];
+            family = kvfamily::parseFamily(f);
+            if (!family && f != "auto") return usageError("--family takes 1024, 640 or auto, not \"" + f + "\"");
         } else if (a.size() > 1 && a[0] == '-') {
             return usageError("unknown option " + a);
         } else {
@@ -133,6 +145,22 @@ int run(int argc, char **argv) {
     session.raw = cmd->takesRaw && std::find(args.begin(), args.end(), "--raw") != args.end();
     if (cmd->needsCamera && session.raw) {
         if (port.empty()) return usageError(std::string("\"") + cmd->words + "\" needs a camera: give -p PORT");
+        // The raw open reads no header, but the family's library must be the
+        // one to speak to the camera: named, or found by the probe.
+        if (!family) {
+            kvfamily::ProbeResult probe = kvfamily::probeFamily(port);
+            if (probe.outcome != kvfamily::ProbeOutcome::Found) {
+                std::fprintf(stderr, "kvctl: cannot open the port %s: %s\n", port.c_str(), probe.message.c_str());
+                return kExitFailed;
+            }
+            family = probe.family;
+        }
+        const kvfamily::FamilyLibrary &lib = kvfamily::familyLibrary(*family);
+        if (!lib.loaded) {
+            std::fprintf(stderr, "kvctl: %s\n", lib.error.c_str());
+            return kExitFailed;
+        }
+        useCameraApi(lib.api);
         int com = OpenCom(port.c_str());
         if (com < 0) return reportError("cannot open the port " + port, KV_ERR_PORT);
         session.camera = kvOpenCameraRaw(com);
@@ -142,13 +170,20 @@ int run(int argc, char **argv) {
         }
     } else if (cmd->needsCamera || (cmd->usesCameraIfGiven && !port.empty())) {
         if (port.empty()) return usageError(std::string("\"") + cmd->words + "\" needs a camera: give -p PORT");
-        int r = kvOpenCamera(port.c_str(), &session.camera);
+        kvfamily::FamilyOpen opened = kvfamily::openCamera(port, family);
+        if (opened.library != nullptr) useCameraApi(opened.library->api);
+        int r = opened.code;
         if (r < 0) {
-            int status = reportError("cannot open the camera on " + port, r);
-            if (cmd->takesRaw)
+            int status = kExitFailed;
+            if (!opened.message.empty())
+                std::fprintf(stderr, "kvctl: cannot open the camera on %s: %s\n", port.c_str(), opened.message.c_str());
+            else
+                status = reportError("cannot open the camera on " + port, r);
+            if (cmd->takesRaw && opened.library != nullptr)
                 std::fprintf(stderr, "kvctl: add --raw to reach the EEPROM of a camera that no longer opens\n");
             return status;
         }
+        session.camera = opened.handle;
         if (r == KV_INVALID_HEADER)
             std::fprintf(stderr, "kvctl: warning: %s: %s\n", port.c_str(), kvGetErrorString(r));
     }

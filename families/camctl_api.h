@@ -1,8 +1,9 @@
 // The library calls that the program makes, as one table of function
 // pointers: the real table points at camctl; tests substitute a fake camera.
 // The table covers the whole public interface, so every dialog reaches the
-// camera through the table of the camera it works on. Entries a build does
-// not export fall back to the library's "not supported" answers.
+// camera through the table of the camera it works on: each camera family's
+// library fills its own table (family_library.h). Entries a build does not
+// export fall back to the library's "not supported" answers.
 #pragma once
 
 #include "camctl.h"
@@ -92,9 +93,12 @@ struct CamctlApi {
     int (*writeLUT)(void *handle, int which, const unsigned char *data) = nullptr;
     // The port alone, for openCameraRaw: a comio handle or a negative code.
     int (*openCom)(const char *port) = nullptr;
+    // The family's property table (names, types, which can be set).
+    CameraProperty *(*getPropertyList)(void) = nullptr;
 };
 
-// The table of the linked camctl library.
+// The table of the 1024-family library: the default where no camera decides
+// (texts of result codes, versions).
 const CamctlApi &camctlApi();
 
 }  // namespace kvremote
