@@ -76,7 +76,7 @@ int set(Session &session, Args args) {
         if (row == nullptr) return reportError(name, KV_ERR_UNKNOWN_PROPERTY);
         if (row->setter == nullptr) return reportError(row->name, KV_ERR_READ_ONLY);
         std::string error;
-        auto parsed = parseValue(*row, a.substr(eq + 1), &error);
+        auto parsed = parseValue(*row, a.substr(eq + 1), &error, valueType(session.camera, *row));
         if (!parsed) {
             std::fprintf(stderr, "kvctl: %s: %s\n", row->name, error.c_str());
             return kExitUsage;

@@ -45,7 +45,7 @@ int settingsSave(Session &session, Args args) {
 int settingsLoad(Session &session, Args args) {
     if (args.size() != 1) return usageError("settings load needs FILE");
     std::vector<Setting> settings;
-    if (int s = readSettings(args[0], &settings); s != kExitOk) return s;
+    if (int s = readSettings(args[0], &settings, session.camera); s != kExitOk) return s;
     // Table order, whatever the file's order: later rows may depend on earlier ones.
     std::stable_sort(settings.begin(), settings.end(),
                      [](const Setting &a, const Setting &b) { return rowIndex(a.row) < rowIndex(b.row); });

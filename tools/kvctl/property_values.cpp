@@ -82,11 +82,21 @@ std::string formatValue(const CameraProperty &row, const CameraValue &v, bool ex
     }
 }
 
-std::optional<ParsedValue> parseValue(const CameraProperty &row, const std::string &raw, std::string *error) {
+int valueType(void *camera, const CameraProperty &row) {
+    CameraValue v{};
+    if (camera != nullptr && kvGetProperty(camera, row.name, &v) == 0 && v.type != 0) return v.type;
+    return static_cast<int>(row.type);
+}
+
+std::optional<ParsedValue> parseValue(const CameraProperty &row, const std::string &raw, std::string *error,
+                                      int type) {
     ParsedValue p;
+    if (type == 0) type = static_cast<int>(row.type);
+    // The record keeps the row's type, which the library checks; the value
+    // sits in the member its type uses (seconds in the float member).
     p.value.type = static_cast<int>(row.type);
     std::string text = trim(raw);
-    switch (row.type) {
+    switch (type) {
     case CV_FLAGS: case CV_SMALL: case CV_INT16: case CV_INT24: case CV_UINT32: {
         // Any 32-bit pattern; the camera judges the range.
         auto v = parseInteger(text, -2147483648LL, 4294967295LL);

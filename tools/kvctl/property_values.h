@@ -27,14 +27,21 @@ struct ParsedValue {
     std::string text;
     // The record to hand to kvSetProperty (array or text storage pointed at).
     CameraValue *record() {
-        if (value.type == CV_ARRAY) value.value.a = array.data();
+        if (!array.empty()) value.value.a = array.data();
         if (value.type == CV_STRING) value.value.s = text.c_str();
         return &value;
     }
 };
 
-// Parses `text` for the row's type; an explanation of the problem otherwise.
-std::optional<ParsedValue> parseValue(const CameraProperty &row, const std::string &text, std::string *error);
+// The type of the property's values as the camera reports them: a row may
+// carry its values in another type than its table entry names (the 640
+// family's VBlank is seconds, a float). The row's type when the read fails.
+int valueType(void *camera, const CameraProperty &row);
+
+// Parses `text` for `type` (the row's type when 0); an explanation of the
+// problem otherwise.
+std::optional<ParsedValue> parseValue(const CameraProperty &row, const std::string &text, std::string *error,
+                                      int type = 0);
 
 // Integer in decimal or 0x hex, within [lo, hi].
 std::optional<long long> parseInteger(const std::string &text, long long lo, long long hi);

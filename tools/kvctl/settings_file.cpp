@@ -14,7 +14,8 @@ constexpr size_t kMaxSettingsFile = size_t{1} << 20;
 
 bool writableSetting(const CameraProperty &row) { return row.setter != nullptr && (row.source & PS_HIDDEN) == 0; }
 
-int parseSettings(std::string_view text, const std::string &name, std::vector<Setting> *settings) {
+int parseSettings(std::string_view text, const std::string &name, std::vector<Setting> *settings,
+                  void *camera) {
     int number = 0;
     size_t pos = 0;
     while (pos < text.size()) {
@@ -41,21 +42,21 @@ int parseSettings(std::string_view text, const std::string &name, std::vector<Se
             if (s.row == row)
                 return bad(std::string(row->name) + " is given twice (first on line " + std::to_string(s.line) + ")");
         std::string error;
-        auto value = parseValue(*row, line.substr(eq + 1), &error);
+        auto value = parseValue(*row, line.substr(eq + 1), &error, valueType(camera, *row));
         if (!value) return bad(std::string(row->name) + ": " + error);
         settings->push_back({row, std::move(*value), number});
     }
     return kExitOk;
 }
 
-int readSettings(const std::string &path, std::vector<Setting> *settings) {
+int readSettings(const std::string &path, std::vector<Setting> *settings, void *camera) {
     std::string error;
     auto text = readWholeFile(path, kMaxSettingsFile, &error);
     if (!text) {
         std::fprintf(stderr, "kvctl: cannot read %s: %s\n", path.c_str(), error.c_str());
         return kExitFailed;
     }
-    return parseSettings(*text, path, settings);
+    return parseSettings(*text, path, settings, camera);
 }
 
 }  // namespace kvctl

@@ -24,10 +24,13 @@ struct Setting {
 // Parses the text of settings file `name` into *settings, in file order. The
 // exit status: kExitOk, or kExitFailed after reporting the first bad line on
 // stderr ("kvctl: NAME:LINE: why"); a NUL byte, an unknown or read-only name,
-// a name given twice or a value that does not parse is a bad line.
-int parseSettings(std::string_view text, const std::string &name, std::vector<Setting> *settings);
+// a name given twice or a value that does not parse is a bad line. With
+// `camera`, values are parsed in the type the camera reports them in
+// (valueType); without, in the row's type.
+int parseSettings(std::string_view text, const std::string &name, std::vector<Setting> *settings,
+                  void *camera = nullptr);
 
 // Reads the file at `path` (at most 1 MiB) and parses it as above.
-int readSettings(const std::string &path, std::vector<Setting> *settings);
+int readSettings(const std::string &path, std::vector<Setting> *settings, void *camera = nullptr);
 
 }  // namespace kvctl
