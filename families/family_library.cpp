@@ -156,10 +156,14 @@ std::vector<std::string> libraryCandidates(Family family) {
     if (const char *dir = std::getenv("CAMCTL_LIBRARY_DIR"); dir != nullptr && *dir != '\0') {
         paths.push_back(std::string(dir) + "/" + inFolder);
         paths.push_back(std::string(dir) + "/" + byName);
+        return paths;
     }
     if (std::string bin = programDirectory(); !bin.empty()) {
-        paths.push_back(bin + "/../lib/" + inFolder);
-        paths.push_back(bin + "/../" KV_INSTALL_LIBDIR "/" + byName);
+        auto beside = [&](const std::string &rest) {
+            return (std::filesystem::path(bin) / ".." / rest).lexically_normal().string();
+        };
+        paths.push_back(beside("lib/" + inFolder));
+        paths.push_back(beside(KV_INSTALL_LIBDIR "/" + byName));
     }
     paths.push_back(KV_BUILD_LIBDIR "/" + inFolder);
     paths.push_back(KV_INSTALL_FULL_LIBDIR "/camctl/" + byName);

@@ -27,10 +27,10 @@ struct FamilyLibrary {
 };
 
 // The library of `family`, loaded at the first call and kept for the life of
-// the process. Looked for, in this order: $CAMCTL_LIBRARY_DIR (family<N>/libcamctl.so.0
-// or libcamctl_qs<N>.so), the lib/ folder beside the program's bin/ folder (build
-// tree or install prefix), then the build and install folders this program was
-// configured with.
+// the process. Looked for in the lib/ folder beside the program's bin/ folder
+// (build tree: family<N>/libcamctl.so.0; install prefix: libcamctl_qs<N>.so),
+// then in the build and install folders this program was configured with.
+// CAMCTL_LIBRARY_DIR names the one folder to look in instead.
 const FamilyLibrary &familyLibrary(Family family);
 
 // The files looked for, in order (for messages and tests).

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, starts two simulated cameras (a 1024-family and
-# a 640-family model) on pseudo-terminals and opens KVRemote on them. Without a
-# display (or without the GUI) it shows the simulated 1024 camera with kvctl
-# instead. The simulators stop when the program ends.
+# a 640-family model) on pseudo-terminals and opens both in one KVRemote. Without
+# a display (or without the GUI) it shows both cameras with kvctl instead. The
+# simulators stop when the program ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -43,9 +43,12 @@ COMIO_PORTS=$(IFS=:; echo "${ports[*]}")
 echo "Simulated cameras: ${ports[*]}"
 
 if [ -n "${DISPLAY:-}" ] && [ -x "$bin/KVRemote" ]; then
-  "$bin/KVRemote"
+  "$bin/KVRemote" --open "$(IFS=,; echo "${ports[*]}")"
 else
-  [ -n "${DISPLAY:-}" ] || echo "No display: showing the simulated camera with kvctl."
-  "$bin/kvctl" ports
-  "$bin/kvctl" -p "${ports[0]}" info
+  [ -n "${DISPLAY:-}" ] || echo "No display: showing the simulated cameras with kvctl."
+  "$bin/kvctl" ports --probe
+  for port in "${ports[@]}"; do
+    echo
+    "$bin/kvctl" -p "$port" info
+  done
 fi

@@ -6,6 +6,7 @@
 #include "comio.h"
 #include "family_probe.h"
 #include "command.h"
+#include "family_library.h"
 #include "family_open.h"
 #include "simulated_camera.h"
 
@@ -41,6 +42,7 @@ void printUsage(std::FILE *out) {
                  "\n"
                  "  -p, --port PORT      the serial port of the camera (see: kvctl ports)\n"
                  "  --simulate MODEL     run against a simulated camera of that model\n"
+                 "  --version            kvctl's version and the camera libraries it loads\n"
                  "  --family F           the camera family: 1024, 640, or auto (default): a carriage\n"
                  "                       return sent to the port tells the families apart\n"
                  "  --timeout-scale F    wait F times longer (1 to 1000) for the camera's replies,\n"
@@ -59,6 +61,24 @@ bool validTimeoutScale(const std::string &text) {
     char *end = nullptr;
     double v = std::strtod(text.c_str(), &end);
     return *end == '\0' && std::isfinite(v) && v >= 1.0 && v <= 1000.0;
+}
+
+// kvctl's version, then each family's library: its version and the file it
+// was loaded from.
+int printVersion() {
+    std::printf("kvctl %s\n", KV_VERSION);
+    int status = kExitOk;
+    for (kvfamily::Family f : kvfamily::kFamilies) {
+        const kvfamily::FamilyLibrary &lib = kvfamily::familyLibrary(f);
+        if (lib.loaded) {
+            std::printf("%s-family library %s (%s)\n", kvfamily::familyName(f), lib.api.getVersion(), lib.path.c_str());
+        } else {
+            std::printf("%s-family library: not loaded\n", kvfamily::familyName(f));
+            std::fprintf(stderr, "kvctl: %s\n", lib.error.c_str());
+            status = kExitFailed;
+        }
+    }
+    return status;
 }
 
 // The command whose words start `args` (the longest such), or null.
@@ -97,6 +117,8 @@ int run(int argc, char **argv) {
         } else if (a == "-h" || a == "--help") {
             printUsage(stdout);
             return kExitOk;
+        } else if (a == "--version") {
+            return printVersion();
         } else if (a == "-p" || a == "--port" || a == "--simulate") {
             if (i + 1 >= argc) return usageError(a + " needs a value");
             (a == "--simulate" ? model : port) = argv[++i];

@@ -1,0 +1,107 @@
+// One KVRemote for both camera families: cameras of each family opened side by
+// side in one frame, each found by the probe and driven by its own library; a
+// port where no camera answers offers to name the family. This program links no
+// camera library: the family layer loads both.
+#include "gui_harness.h"
+
+#include "cam_info_box.h"
+#include "camera_browser.h"
+#include "kvcam.h"
+#include "pic640.h"
+#include "camera1024.h"
+#include "pty_pair.h"
+#include "pty_server.h"
+
+#include <wx/menu.h>
+
+using namespace kvremote;
+using kvtest::GuiTest;
+
+namespace {
+
+std::vector<std::string> popupLabels(CameraBrowser &tree, const wxTreeItemId &item) {
+    std::unique_ptr<wxMenu> menu(tree.buildPopupMenu(item));
+    std::vector<std::string> labels;
+    for (auto *mi : menu->GetMenuItems()) labels.push_back(mi->GetItemLabelText().utf8_string());
+    return labels;
+}
+
+std::string infoText(KVCam &cam) {
+    CamInfoBox box(mainFrame(), cam);
+    return box.text()->GetValue().utf8_string();
+}
+
+}  // namespace
+
+TEST_F(GuiTest, BothFamiliesOpenSideBySide) {
+    kvsim::Camera1024 cam1024(10);
+    kvsim::Pic640 cam640(18, 1500);
+    kvsim::PtyServer s1024(cam1024), s640(cam640);
+    startFrame(s1024.slavePath() + ":" + s640.slavePath());
+    CameraBrowser &tree = *frame->browser();
+
+    struct Expect {
+        std::string port, model, cameraClass;
+    } cameras[] = {
+        {s1024.slavePath(), "QS-D1024-80-CL-8", "QS_Devoduz1"},
+        {s640.slavePath(), "QS-D640-66-CL-10", "QS_640"},
+    };
+    std::vector<KVCam *> opened;
+    for (const Expect &e : cameras) {
+        wxTreeItemId item = tree.findPort(e.port);
+        ASSERT_TRUE(item.IsOk()) << e.port;
+        tree.SelectItem(item);
+        KVCam *cam = tree.open(item);
+        ASSERT_NE(cam, nullptr) << e.port << "\n" << logText();
+        EXPECT_EQ(tree.GetItemText(item).utf8_string(), e.model);
+        EXPECT_TRUE(tree.IsBold(item));
+        opened.push_back(cam);
+    }
+    // The 640 model asks for its reset (answered No); nothing else was said.
+    ASSERT_EQ(prompt->shown.size(), 1u) << prompt->shown.front().text;
+    EXPECT_EQ(prompt->shown[0].title, "Camera reset suggested");
+    // Each camera answers through its own library, also after the other opened.
+    for (size_t i = 0; i < opened.size(); ++i) {
+        std::string text = infoText(*opened[i]);
+        char line[64];
+        std::snprintf(line, sizeof line, "%24s : %s\n", "CameraClass", cameras[i].cameraClass.c_str());
+        EXPECT_NE(text.find(line), std::string::npos) << text;
+    }
+    EXPECT_NE(&opened[0]->api(), &opened[1]->api());
+}
+
+TEST_F(GuiTest, PortWithoutAnswerOffersToNameTheFamily) {
+    kvtest::PtyPair silent;
+    kvsim::Pic640 cam640(18, 1500);
+    kvsim::PtyServer s640(cam640);
+    startFrame(silent.slavePath() + ":" + s640.slavePath());
+    CameraBrowser &tree = *frame->browser();
+    wxTreeItemId item = tree.findPort(silent.slavePath());
+    ASSERT_TRUE(item.IsOk());
+    EXPECT_EQ(popupLabels(tree, item), (std::vector<std::string>{"Open", "Open & Configure..."}));
+
+    tree.SelectItem(item);
+    EXPECT_EQ(tree.open(item), nullptr);
+    ASSERT_EQ(prompt->shown.size(), 1u);
+    EXPECT_EQ(prompt->shown[0].title, "Error");
+    EXPECT_EQ(prompt->shown[0].text.rfind("Could not open Camera:\nno camera answered on " + silent.slavePath() + "\n", 0),
+              0u)
+        << prompt->shown[0].text;
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0).utf8_string(), "Error. See log window");
+    EXPECT_EQ(popupLabels(tree, item), (std::vector<std::string>{"Open", "Open & Configure...",
+                                                                 "Open as 1024 family", "Open as 640 family"}));
+
+    // Named, the family's library opens the camera without a probe.
+    wxTreeItemId camItem = tree.findPort(s640.slavePath());
+    tree.SelectItem(camItem);
+    KVCam *cam = tree.open(camItem, kvfamily::Family::F640);
+    ASSERT_NE(cam, nullptr) << logText();
+    EXPECT_EQ(logText().find("-family camera on port"), std::string::npos) << "a named family needs no probe";
+    EXPECT_EQ(tree.GetItemText(camItem).utf8_string(), "QS-D640-66-CL-10");
+}
+
+int main(int argc, char **argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new kvtest::WxEnvironment);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,169 @@
+// One kvctl for both camera families: the program is run against simulated
+// cameras of each family served by this test process, finds their family by
+// itself, and names the port when no camera answers.
+#include "camera1024.h"
+#include "comio.h"
+#include "pic640.h"
+#include "pty_pair.h"
+#include "pty_server.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string readFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string tempPath(const std::string &name) {
+    const char *dir = std::getenv("TMPDIR");
+    return std::string(dir ? dir : "/tmp") + "/kvctl_families_" + std::to_string(getpid()) + "_" + name;
+}
+
+// Runs kvctl with its output in files; the simulators keep serving meanwhile.
+Result kvctl(const std::vector<std::string> &args) {
+    const std::string out = tempPath("out"), err = tempPath("err");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char *> argv{const_cast<char *>(KVCTL_PATH)};
+    for (const auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    Result r;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, KVCTL_PATH, &actions, nullptr, argv.data(), environ) == 0) {
+        int ws = 0;
+        waitpid(pid, &ws, 0);
+        r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    r.out = readFile(out);
+    r.err = readFile(err);
+    std::remove(out.c_str());
+    std::remove(err.c_str());
+    return r;
+}
+
+std::string describe(const Result &r) {
+    return "status " + std::to_string(r.status) + "\n--- stdout\n" + r.out + "--- stderr\n" + r.err;
+}
+
+// A camera of each family on its own pseudo-terminal.
+class BothFamilies : public ::testing::Test {
+protected:
+    kvsim::Camera1024 cam1024{10};
+    kvsim::Pic640 cam640{18, 1500};
+    kvsim::PtyServer server1024{cam1024};
+    kvsim::PtyServer server640{cam640};
+
+    struct Family {
+        const char *name;
+        std::string port;
+        const char *model;
+        const char *cameraClass;
+    };
+    std::vector<Family> families() const {
+        return {{"1024", server1024.slavePath(), "QS-D1024-80-CL-8", "QS_Devoduz1"},
+                {"640", server640.slavePath(), "QS-D640-66-CL-10", "QS_640"}};
+    }
+};
+
+TEST_F(BothFamilies, InfoSettingsAndEepromDumpFromOneBinary) {
+    for (const Family &f : families()) {
+        SCOPED_TRACE(std::string(f.name) + " family on " + f.port);
+        Result r = kvctl({"-p", f.port, "info"});
+        ASSERT_EQ(r.status, 0) << describe(r);
+        EXPECT_NE(r.out.find(std::string("CameraClass: ") + f.cameraClass), std::string::npos) << r.out;
+
+        // Saved settings load back and leave the camera as it was.
+        const std::string saved = tempPath("saved.txt"), again = tempPath("again.txt");
+        r = kvctl({"-p", f.port, "settings", "save", saved});
+        ASSERT_EQ(r.status, 0) << describe(r);
+        r = kvctl({"-p", f.port, "settings", "load", saved});
+        EXPECT_EQ(r.status, 0) << describe(r) << readFile(saved);
+        r = kvctl({"-p", f.port, "settings", "save", again});
+        ASSERT_EQ(r.status, 0) << describe(r);
+        EXPECT_EQ(readFile(again), readFile(saved));
+
+        const std::string dump = tempPath("dump.hex");
+        r = kvctl({"-p", f.port, "eeprom", "dump", dump});
+        ASSERT_EQ(r.status, 0) << describe(r);
+        EXPECT_NE(readFile(dump).find("% Serial"), std::string::npos);
+        for (const auto &p : {saved, again, dump}) std::remove(p.c_str());
+    }
+}
+
+TEST_F(BothFamilies, FamilyNamedOrDetected) {
+    const std::string p1024 = server1024.slavePath(), p640 = server640.slavePath();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string inOut, inErr;
+    } cases[] = {
+        {{"-p", p640, "--family", "640", "get", "CameraClass"}, 0, "QS_640", ""},
+        {{"-p", p1024, "--family", "auto", "get", "CameraClass"}, 0, "QS_Devoduz1", ""},
+        // The wrong family speaks the wrong protocol: the library's own error.
+        {{"-p", p1024, "--family", "640", "get", "CameraClass"}, 1, "", "Communication timeout!"},
+        {{"-p", p1024, "--family", "2048", "info"}, 2, "", "--family takes 1024, 640 or auto"},
+    };
+    for (const Case &c : cases) {
+        Result r = kvctl(c.args);
+        EXPECT_EQ(r.status, c.status) << describe(r);
+        EXPECT_NE(r.out.find(c.inOut), std::string::npos) << describe(r);
+        EXPECT_NE(r.err.find(c.inErr), std::string::npos) << describe(r);
+    }
+}
+
+TEST_F(BothFamilies, PortsProbeNamesFamilyAndModel) {
+    kvtest::PtyPair silent;
+    setenv("COMIO_PORTS", (server1024.slavePath() + ":" + server640.slavePath() + ":" + silent.slavePath()).c_str(), 1);
+    Result r = kvctl({"ports", "--probe"});
+    unsetenv("COMIO_PORTS");
+    ASSERT_EQ(r.status, 0) << describe(r);
+    for (const std::string &line : {server1024.slavePath() + ": 1024 family, QS-D1024-80-CL-8, serial 1000\n",
+                                    server640.slavePath() + ": 640 family, QS-D640-66-CL-10, serial 1500\n",
+                                    silent.slavePath() + ": no camera answered on " + silent.slavePath() + "\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << "missing: " << line << describe(r);
+}
+
+TEST(KvctlPorts, WhyAPortDoesNotOpen) {
+    kvtest::PtyPair silent, busy;
+    int held = OpenCom(busy.slavePath().c_str());
+    ASSERT_GE(held, 0);
+    struct Case {
+        std::string port, message;
+    } cases[] = {
+        {silent.slavePath(), "no camera answered on " + silent.slavePath()},
+        {busy.slavePath(), busy.slavePath() + " is in use by another program"},
+        {"/nonexistent/ttyKV0", "there is no port /nonexistent/ttyKV0"},
+        {"/dev/null", "/dev/null is not a serial port"},
+    };
+    for (const Case &c : cases) {
+        Result r = kvctl({"-p", c.port, "info"});
+        EXPECT_EQ(r.status, 1) << describe(r);
+        EXPECT_EQ(r.err, "kvctl: cannot open the camera on " + c.port + ": " + c.message + "\n") << describe(r);
+    }
+    CloseCom(held);
+}
+
+}  // namespace
