@@ -3,8 +3,10 @@
 #include "comio.h"
 #include "port_check.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 namespace kvfamily {
 
@@ -38,8 +40,9 @@ int scaledWait(int ms) {
     if (env == nullptr) return ms;
     char *end = nullptr;
     double scale = std::strtod(env, &end);
-    if (end == env || !(scale > 1.0) || scale > 1000.0) return ms;
-    return static_cast<int>(ms * scale);
+    if (end == env || *end != '\0' || !(scale > 1.0)) return ms;
+    if (scale > 1000.0) scale = 1000.0;
+    return static_cast<int>(std::ceil(ms * scale));
 }
 
 std::optional<Family> familyOfReply(const std::string &reply) {
@@ -70,7 +73,11 @@ ProbeResult probeFamily(const std::string &port) {
     while (n > 0) {
         result.reply.append(buf, static_cast<size_t>(n));
         if (result.reply.find("=>") != std::string::npos || result.reply.size() > 256) break;
-        n = ReadComWait(guard.handle, buf, 1, scaledWait(kQuietMs));
+        // The microcontroller sends "\r=>" in one go; while the reply could
+        // still be that, a stalled link gets the full reply wait before the
+        // one byte is taken for a register value.
+        bool promptMayFollow = std::string_view("\r=>").starts_with(result.reply);
+        n = ReadComWait(guard.handle, buf, 1, promptMayFollow ? scaledWait(kQuietMs) : kQuietMs);
     }
     if (result.reply.empty()) {
         result.message = "no camera answered on " + port;

@@ -40,8 +40,8 @@ ProbeResult probeFamily(const std::string &port);
 // fits neither family.
 std::optional<Family> familyOfReply(const std::string &reply);
 
-// Milliseconds of a reply wait, stretched by CAMCTL_TIMEOUT_SCALE when it is
-// set to a number above 1.
+// Milliseconds of a reply wait, stretched by CAMCTL_TIMEOUT_SCALE as the
+// libraries stretch theirs (a factor from 1 to 1000).
 int scaledWait(int ms);
 
 }  // namespace kvfamily

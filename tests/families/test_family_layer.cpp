@@ -10,10 +10,12 @@
 #include "pic640.h"
 #include "pty_pair.h"
 #include "pty_server.h"
+#include "reply_waits.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace kvfamily;
@@ -143,6 +145,7 @@ TEST(FamilyProbe, FindsEachFamilyWithoutChangingTheCamera) {
 }
 
 TEST(FamilyProbe, PortsWithoutACamera) {
+    kvtest::RealReplyWaits real;  // the silent port is waited for with the real reply wait
     kvtest::PtyPair silent;
     ProbeResult r = probeFamily(silent.slavePath());
     EXPECT_EQ(r.outcome, ProbeOutcome::NoAnswer);
@@ -177,6 +180,9 @@ TEST(FamilyOpen, DetectedOrNamedFamily) {
         {c1024, Family::F640, KV_ERR_TIMEOUT, Family::F640},
     };
     for (const Case &k : cases) {
+        // The wrong family's library times out: with its real waits.
+        std::optional<kvtest::RealReplyWaits> real;
+        if (k.code == KV_ERR_TIMEOUT) real.emplace();
         FamilyOpen o = openCamera(k.cam.port(), k.named);
         EXPECT_EQ(o.code, k.code) << k.cam.port() << " " << o.message;
         ASSERT_NE(o.library, nullptr);
@@ -186,6 +192,7 @@ TEST(FamilyOpen, DetectedOrNamedFamily) {
             EXPECT_EQ(o.library->api.closeCamera(o.handle), 0);
         }
     }
+    kvtest::RealReplyWaits real;
     kvtest::PtyPair silent;
     FamilyOpen o = openCamera(silent.slavePath(), std::nullopt);
     EXPECT_EQ(o.code, KV_ERR_TIMEOUT);

@@ -6,6 +6,7 @@
 #include "pic640.h"
 #include "pty_pair.h"
 #include "pty_server.h"
+#include "reply_waits.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -127,6 +129,9 @@ TEST_F(BothFamilies, FamilyNamedOrDetected) {
         {{"-p", p1024, "--family", "2048", "info"}, 2, "", "--family takes 1024, 640 or auto"},
     };
     for (const Case &c : cases) {
+        // A camera that does not answer is waited for with the real reply waits.
+        std::optional<kvtest::RealReplyWaits> real;
+        if (c.status == 1) real.emplace();
         Result r = kvctl(c.args);
         EXPECT_EQ(r.status, c.status) << describe(r);
         EXPECT_NE(r.out.find(c.inOut), std::string::npos) << describe(r);
@@ -135,6 +140,7 @@ TEST_F(BothFamilies, FamilyNamedOrDetected) {
 }
 
 TEST_F(BothFamilies, PortsProbeNamesFamilyAndModel) {
+    kvtest::RealReplyWaits real;  // for the silent port
     kvtest::PtyPair silent;
     setenv("COMIO_PORTS", (server1024.slavePath() + ":" + server640.slavePath() + ":" + silent.slavePath()).c_str(), 1);
     Result r = kvctl({"ports", "--probe"});
@@ -147,6 +153,7 @@ TEST_F(BothFamilies, PortsProbeNamesFamilyAndModel) {
 }
 
 TEST(KvctlPorts, WhyAPortDoesNotOpen) {
+    kvtest::RealReplyWaits real;
     kvtest::PtyPair silent, busy;
     int held = OpenCom(busy.slavePath().c_str());
     ASSERT_GE(held, 0);
