@@ -163,7 +163,7 @@ std::vector<std::string> libraryCandidates(Family family) {
             return (std::filesystem::path(bin) / ".." / rest).lexically_normal().string();
         };
         paths.push_back(beside("lib/" + inFolder));
-        paths.push_back(beside(KV_INSTALL_LIBDIR "/" + byName));
+        paths.push_back(beside(KV_INSTALL_LIBDIR "/camctl/" + byName));
     }
     paths.push_back(KV_BUILD_LIBDIR "/" + inFolder);
     paths.push_back(KV_INSTALL_FULL_LIBDIR "/camctl/" + byName);

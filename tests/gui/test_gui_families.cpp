@@ -11,6 +11,7 @@
 #include "camera1024.h"
 #include "pty_pair.h"
 #include "pty_server.h"
+#include "reply_waits.h"
 
 #include <wx/menu.h>
 
@@ -71,6 +72,7 @@ TEST_F(GuiTest, BothFamiliesOpenSideBySide) {
 }
 
 TEST_F(GuiTest, PortWithoutAnswerOffersToNameTheFamily) {
+    kvtest::RealReplyWaits real;  // the silent port is waited for with the real reply wait
     kvtest::PtyPair silent;
     kvsim::Pic640 cam640(18, 1500);
     kvsim::PtyServer s640(cam640);
@@ -88,8 +90,9 @@ TEST_F(GuiTest, PortWithoutAnswerOffersToNameTheFamily) {
               0u)
         << prompt->shown[0].text;
     EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0).utf8_string(), "Error. See log window");
-    EXPECT_EQ(popupLabels(tree, item), (std::vector<std::string>{"Open", "Open & Configure...",
-                                                                 "Open as 1024 family", "Open as 640 family"}));
+    EXPECT_EQ(popupLabels(tree, item),
+              (std::vector<std::string>{"Open", "Open & Configure...", "Open as 1024 family", "Open as 640 family",
+                                        "Open for EEPROM Recovery"}));
 
     // Named, the family's library opens the camera without a probe.
     wxTreeItemId camItem = tree.findPort(s640.slavePath());

@@ -28,7 +28,7 @@ echo "installed library reports $out"
 for family in 1024 640; do
   "$prefix/bin/kvctl" --version | grep -qF "$family-family library 0.65 build" || {
     echo "installed kvctl did not load the $family-family library:"; "$prefix/bin/kvctl" --version; exit 1; }
-  "$prefix/bin/kvctl" --version | grep -qF "($prefix/$libdir/libcamctl_qs$family.so)" || {
+  "$prefix/bin/kvctl" --version | grep -qF "($prefix/$libdir/camctl/libcamctl_qs$family.so)" || {
     echo "installed kvctl loaded the $family-family library from outside $prefix:"; "$prefix/bin/kvctl" --version; exit 1; }
 done
-echo "installed kvctl loads both family libraries from $prefix/$libdir"
+echo "installed kvctl loads both family libraries from $prefix/$libdir/camctl"
