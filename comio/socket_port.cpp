@@ -1,7 +1,7 @@
 // Network serial ports: the bytes of the camera line travel on one TCP connection.
 #include "socket_port.h"
 
-#include "io_wait.h"
+#include "descriptor_port.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -17,7 +17,6 @@ namespace comio {
 namespace {
 
 constexpr int kDefaultConnectTimeoutMs = 3000;
-constexpr int kWriteTimeoutMs = 2000;
 
 int connectTimeoutMs() {
     const char *env = std::getenv("COMIO_CONNECT_TIMEOUT_MS");
@@ -54,24 +53,10 @@ int connectWithin(const addrinfo &ai, const Deadline &deadline) {
     return fd;
 }
 
-class SocketPort final : public Port {
+class SocketPort final : public DescriptorPort {
 public:
-    explicit SocketPort(int fd) : fd_(fd) {}
-    ~SocketPort() override { ::close(fd_); }
-    int write(const unsigned char *buf, int len) override {
-        return writeWithin(fd_, buf, len, wake_, Deadline(kWriteTimeoutMs), true);
-    }
-    int read(unsigned char *buf, int len, int timeoutMs) override {
-        return input_.read(fd_, buf, len, wake_, timeoutMs);
-    }
-    void wake() override { wake_.raise(); }
-    int buffered() override { return input_.pending(); }
-    bool ready() const { return wake_.ok(); }
-
-private:
-    int fd_;
-    WakeLine wake_;
-    ReadAhead input_;
+    explicit SocketPort(int fd) : DescriptorPort(fd, true) {}
+    ~SocketPort() override { ::close(fd()); }
 };
 
 }  // namespace

@@ -1,7 +1,7 @@
 // tty ports with POSIX termios.
 #include "tty_port.h"
 
-#include "io_wait.h"
+#include "descriptor_port.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -13,8 +13,6 @@
 
 namespace comio {
 namespace {
-
-constexpr int kWriteTimeoutMs = 2000;
 
 speed_t speedFor(long baud) {
     switch (baud) {
@@ -68,28 +66,14 @@ void askLowLatency(int fd) {
     (void)ioctl(fd, TIOCSSERIAL, &ss);
 }
 
-class TtyPort final : public Port {
+class TtyPort final : public DescriptorPort {
 public:
-    explicit TtyPort(int fd) : fd_(fd) {}
+    explicit TtyPort(int fd) : DescriptorPort(fd, false) {}
     ~TtyPort() override {
-        ioctl(fd_, TIOCNXCL);
-        flock(fd_, LOCK_UN);
-        ::close(fd_);
+        ioctl(fd(), TIOCNXCL);
+        flock(fd(), LOCK_UN);
+        ::close(fd());
     }
-    int write(const unsigned char *buf, int len) override {
-        return writeWithin(fd_, buf, len, wake_, Deadline(kWriteTimeoutMs));
-    }
-    int read(unsigned char *buf, int len, int timeoutMs) override {
-        return input_.read(fd_, buf, len, wake_, timeoutMs);
-    }
-    void wake() override { wake_.raise(); }
-    int buffered() override { return input_.pending(); }
-    bool ready() const { return wake_.ok(); }
-
-private:
-    int fd_;
-    WakeLine wake_;
-    ReadAhead input_;
 };
 
 }  // namespace

@@ -38,14 +38,20 @@ std::unique_ptr<KVCam> KVCam::open(const std::string &port, int &code, const Cam
     void *handle = nullptr;
     code = api.openCamera(port.c_str(), &handle);
     if (code < 0) return nullptr;
+    auto cam = adopt(handle, port, code, api);
+    if (cam) cam->identify(code);
+    return cam;
+}
+
+std::unique_ptr<KVCam> KVCam::adopt(void *handle, const std::string &port, int &code, const CamctlApi &api) {
     std::unique_ptr<KVCam> cam(new (std::nothrow) KVCam(handle, api));
     if (!cam) {
+        // Without a camera object nobody would close the port.
         api.closeCom(handle);
         code = kCamErrNotCreated;
         return nullptr;
     }
     cam->port_ = port;
-    cam->identify(code);
     return cam;
 }
 
@@ -67,14 +73,8 @@ void *KVCam::rawHandle(const std::string &port, int &code, const CamctlApi &api)
 std::unique_ptr<KVCam> KVCam::openRaw(const std::string &port, int &code, const CamctlApi &api) {
     void *handle = rawHandle(port, code, api);
     if (handle == nullptr) return nullptr;
-    std::unique_ptr<KVCam> cam(new (std::nothrow) KVCam(handle, api));
-    if (!cam) {
-        api.closeCom(handle);
-        code = kCamErrNotCreated;
-        return nullptr;
-    }
-    cam->port_ = port;
-    cam->flags_ = kCamRaw;
+    auto cam = adopt(handle, port, code, api);
+    if (cam) cam->flags_ = kCamRaw;
     return cam;
 }
 

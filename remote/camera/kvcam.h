@@ -110,6 +110,9 @@ public:
 
 private:
     KVCam(void *handle, const CamctlApi &api);
+    // A camera object for an opened handle on `port`; closes the handle and
+    // sets `code` to kCamErrNotCreated when the object cannot be made.
+    static std::unique_ptr<KVCam> adopt(void *handle, const std::string &port, int &code, const CamctlApi &api);
     // Reads what the camera object keeps of a camera just opened with `code`.
     void identify(int code);
     // The raw handle for `port`, or null with `code` set.
