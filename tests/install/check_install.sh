@@ -24,7 +24,12 @@ out=$(LD_LIBRARY_PATH="$prefix/$libdir" "$prefix/probe")
 echo "installed library reports $out"
 [ "$out" = 0.65 ]
 
-# The installed kvctl loads both family libraries from the installation.
+# The installed kvctl loads both family libraries from the installation. A
+# build for /usr carries no run path (the system's library folder is the path),
+# so there the library folder of the temporary prefix is named to the loader.
+if ! readelf -d "$prefix/bin/kvctl" | grep -q RUNPATH; then
+  export LD_LIBRARY_PATH="$prefix/$libdir"
+fi
 for family in 1024 640; do
   "$prefix/bin/kvctl" --version | grep -qF "$family-family library 0.65 build" || {
     echo "installed kvctl did not load the $family-family library:"; "$prefix/bin/kvctl" --version; exit 1; }
