@@ -50,8 +50,10 @@ void checkAgainstFile(const std::string &text, const kvhex::HexImage &image) {
         if (colon == std::string::npos) continue;
         if (line[0] == '%') {
             std::string key = line.substr(1, colon - 1);
-            key.erase(0, key.find_first_not_of(' '));
-            key.erase(key.find_last_not_of(' ') + 1);
+            // The reader's header pattern takes any white space around the key
+            // (a blank in a scanf format matches tabs too), so trim all of it.
+            key.erase(0, key.find_first_not_of(" \t\n\v\f\r"));
+            key.erase(key.find_last_not_of(" \t\n\v\f\r") + 1);
             if (key == "Serial") serialLine = line;
             if (key == "EEPROMSize") sizeLine = line;
             continue;
