@@ -80,6 +80,12 @@ TcpServer::TcpServer(Device &device, int port) : device_(device) {
 
 TcpServer::~TcpServer() { stop(); }
 
+void TcpServer::drainWake() {
+    char c;
+    while (::read(wakeRead_, &c, 1) > 0) {
+    }
+}
+
 void TcpServer::serve() {
     for (;;) {
         pollfd pfds[2] = {{listen_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
@@ -89,9 +95,7 @@ void TcpServer::serve() {
         }
         if (pfds[1].revents != 0) {
             if (stopped_) return;
-            char c;
-            while (::read(wakeRead_, &c, 1) > 0) {
-            }
+            drainWake();
             dropRequested_ = false;  // no client to drop
             continue;
         }
@@ -116,9 +120,7 @@ void TcpServer::serveClient(int client) {
         }
         if (pfds[1].revents != 0) {
             if (stopped_) return;
-            char c;
-            while (::read(wakeRead_, &c, 1) > 0) {
-            }
+            drainWake();
             if (dropRequested_.exchange(false)) return;
             continue;
         }

@@ -32,6 +32,8 @@ public:
 private:
     void serve();
     void serveClient(int client);
+    // Empties the wake pipe once its request (stop or drop) has been seen.
+    void drainWake();
 
     Device &device_;
     int listen_ = -1;
