@@ -1,5 +1,7 @@
 #include "pty_server.h"
 
+#include "send_all.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -18,22 +20,8 @@ class MasterOutput : public Output {
 public:
     MasterOutput(int fd, int wakeFd) : fd_(fd), wakeFd_(wakeFd) {}
     void send(std::span<const uint8_t> bytes) override {
-        size_t off = 0;
-        while (off < bytes.size()) {
-            ssize_t n = ::write(fd_, bytes.data() + off, bytes.size() - off);
-            if (n > 0) {
-                off += static_cast<size_t>(n);
-                continue;
-            }
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && errno == EAGAIN) {
-                pollfd pfds[2] = {{fd_, POLLOUT, 0}, {wakeFd_, POLLIN, 0}};
-                if (poll(pfds, 2, -1) < 0 && errno != EINTR) return;
-                if (pfds[1].revents != 0) return;  // stopping: the reply is dropped
-                continue;
-            }
-            return;  // the terminal is gone; the reply is lost like on a cut line
-        }
+        sendAll(fd_, wakeFd_, bytes,
+                [this](const uint8_t *data, size_t size) { return ::write(fd_, data, size); });
     }
 
 private:

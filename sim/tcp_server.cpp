@@ -1,5 +1,7 @@
 #include "tcp_server.h"
 
+#include "send_all.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -25,22 +27,9 @@ class SocketOutput : public Output {
 public:
     SocketOutput(int fd, int wakeFd) : fd_(fd), wakeFd_(wakeFd) {}
     void send(std::span<const uint8_t> bytes) override {
-        size_t off = 0;
-        while (off < bytes.size()) {
-            ssize_t n = ::send(fd_, bytes.data() + off, bytes.size() - off, MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (n > 0) {
-                off += static_cast<size_t>(n);
-                continue;
-            }
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && errno == EAGAIN) {
-                pollfd pfds[2] = {{fd_, POLLOUT, 0}, {wakeFd_, POLLIN, 0}};
-                if (poll(pfds, 2, -1) < 0 && errno != EINTR) return;
-                if (pfds[1].revents != 0) return;
-                continue;
-            }
-            return;  // the client is gone; the reply is lost like on a cut line
-        }
+        sendAll(fd_, wakeFd_, bytes, [this](const uint8_t *data, size_t size) {
+            return ::send(fd_, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        });
     }
 
 private:
