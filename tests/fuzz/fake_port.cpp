@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <span>
+#include <utility>
 
 namespace kvfuzz {
 namespace {
@@ -60,6 +61,7 @@ void release(uint8_t hostByte) {
 
 // The reply byte at a position, or -1 when the replies are used up.
 int replyAt(size_t i) {
+    if (i >= kReplyBudget) return -1;
     size_t n = port.replies.size();
     if (i < n) return port.replies[i];
     if (!port.endless || port.loopStart >= n) return -1;
@@ -77,11 +79,23 @@ size_t loopStart(const std::vector<uint8_t> &r, Pacing pacing) {
     return onlyLF ? r.size() : i;
 }
 
+// A fresh port for the next input; the buffers keep their room, so that an
+// input costs no allocations.
+void resetPort(Pacing pacing) {
+    std::vector<uint8_t> replies = std::move(port.replies);
+    std::vector<Exchange> log = std::move(port.log);
+    replies.clear();
+    log.clear();
+    port = Port{};
+    port.replies = std::move(replies);
+    port.log = std::move(log);
+    port.pacing = pacing;
+}
+
 }  // namespace
 
 void loadReplies(const uint8_t *data, size_t size, Pacing pacing) {
-    port = Port{};
-    port.pacing = pacing;
+    resetPort(pacing);
     if (size == 0) return;
     port.eager = (data[0] & 1) != 0;
     port.endless = (data[0] & 0x0A) == 0x0A;
@@ -94,8 +108,7 @@ const std::vector<Exchange> &exchanges() { return port.log; }
 void clearExchanges() { port.log.clear(); }
 
 void startRecording(kvsim::Device &device, Pacing pacing) {
-    port = Port{};
-    port.pacing = pacing;
+    resetPort(pacing);
     port.device = &device;
     port.record.push_back('\0');  // mode byte: paced, finite
 }
@@ -152,6 +165,7 @@ int BufferedCom(int handle) {
     size_t end = port.eager ? SIZE_MAX : port.released;
     bool loops = port.endless && port.loopStart < port.replies.size();
     if (!loops) end = std::min(end, port.replies.size());
+    end = std::min(end, kvfuzz::kReplyBudget);
     if (end <= port.next) return 0;
     return static_cast<int>(std::min<size_t>(end - port.next, 1u << 20));
 }

@@ -9,6 +9,12 @@
 //          falls silent): byte replies repeat from the start, line replies
 //          repeat their last line
 //   bit 2  the port vanishes once the replies are used up (reads fail)
+//
+// However the input is made, the camera falls silent after kReplyBudget reply
+// bytes: an endless camera would otherwise keep one input busy for hundreds of
+// thousands of exchanges (a 2^15-entry LUT moved in full, a drain per command
+// that stops only at its byte limit), while every path is reached with far
+// fewer (a LUT header may describe a table of two entries as well).
 #pragma once
 
 #include "device.h"
@@ -24,6 +30,8 @@ enum class Pacing {
     PerByte,  // one reply byte per host byte (the register protocol)
     PerLine,  // one reply chunk per CR the host sends; chunks end with LF in the input
 };
+
+constexpr size_t kReplyBudget = size_t{1} << 15;
 
 // Serves the next fuzz input on the fake port.
 void loadReplies(const uint8_t *data, size_t size, Pacing pacing);

@@ -6,6 +6,9 @@
 #include "comio.h"
 #include "fake_port.h"
 
+#include "eeprom1024_image.h"
+
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -54,7 +57,8 @@ void conversation() {
     kvSetWindowMask(h, 2, 10, 20);
     kvReadWindowMask(h, 2, &start, &end);
     // Large enough for any LUT a header can describe (2^15 entries).
-    std::vector<unsigned char> lut(size_t{1} << 16, 0x5A);
+    static std::array<unsigned char, size_t{1} << 16> lut;
+    lut.fill(0x5A);
     kvWriteLUT(h, 0x80, lut.data());
     kvReadLUT(h, 1, lut.data());
     kvResetCamera(h);
@@ -72,6 +76,14 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
         options.eepromBusyTime = std::chrono::microseconds(0);
         options.resetBusyTime = std::chrono::microseconds(0);
         kvsim::Camera1024 camera(10, options);
+        // Its header tells of a LUT of 32 entries in two slots: both LUT
+        // transfers run to the end (two blocks of 16 written) in a seed of a
+        // few thousand bytes, not the 20,000 that the real 1024 entries take.
+        // Every input costs the fuzzer time in proportion to its length.
+        kvsim::HeaderValues header = camera.headerValues();
+        header.lutFlags = 0x25;
+        camera.setEepromImage(kvsim::buildEeprom1024(header, kvsim::HeaderVariant::Current));
+        camera.powerOn();
         kvfuzz::startRecording(camera, kvfuzz::Pacing::PerByte);
         conversation();
         std::string input = kvfuzz::recordedInput();
