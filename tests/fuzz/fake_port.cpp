@@ -3,6 +3,8 @@
 #include "comio.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -22,6 +24,7 @@ struct Port {
     size_t next = 0;       // next reply byte to deliver
     size_t released = 0;   // paced: bytes the host's writes have made available
     size_t loopStart = 0;  // endless: the replies from here on repeat
+    size_t readSinceWrite = 0;  // reply bytes taken in this call since the host last sent
     std::vector<Exchange> log;
     kvsim::Device *device = nullptr;  // recording
     std::string record;
@@ -104,6 +107,8 @@ void loadReplies(const uint8_t *data, size_t size, Pacing pacing) {
     port.loopStart = loopStart(port.replies, pacing);
 }
 
+void callStarts() { port.readSinceWrite = 0; }
+
 const std::vector<Exchange> &exchanges() { return port.log; }
 void clearExchanges() { port.log.clear(); }
 
@@ -138,6 +143,7 @@ int WriteCom(int handle, const void *buf, int len) {
     const auto *bytes = static_cast<const uint8_t *>(buf);
     for (int i = 0; i < len; ++i) {
         kvfuzz::release(bytes[i]);
+        port.readSinceWrite = 0;
         port.log.push_back({bytes[i], -1});
     }
     return len;
@@ -152,6 +158,11 @@ int ReadComWait(int handle, void *buf, int len, int) {
         int b = kvfuzz::replyAt(port.next);
         if (b < 0) return got == 0 && port.vanishes ? -1 : got;
         ++port.next;
+        if (++port.readSinceWrite > kvfuzz::kFloodLimit) {
+            std::fprintf(stderr, "one call has read %zu reply bytes without sending one: it never stops reading\n",
+                         port.readSinceWrite);
+            std::abort();
+        }
         // The LF that ends a chunk of line replies is no reply byte.
         if (port.pacing == kvfuzz::Pacing::PerLine && port.device == nullptr && b == '\n') continue;
         out[got++] = static_cast<uint8_t>(b);

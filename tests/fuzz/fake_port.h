@@ -14,7 +14,11 @@
 // bytes: an endless camera would otherwise keep one input busy for hundreds of
 // thousands of exchanges (a 2^15-entry LUT moved in full, a drain per command
 // that stops only at its byte limit), while every path is reached with far
-// fewer (a LUT header may describe a table of two entries as well).
+// fewer (a LUT header may describe a table of two entries as well). So that
+// the silence does not hide a reader that would never stop, one library call
+// that reads more than kFloodLimit reply bytes without sending a byte in
+// between is a finding: each reader of a flood (a drain, a report of lines)
+// has its own smaller limit. The targets make their calls through call().
 #pragma once
 
 #include "device.h"
@@ -32,9 +36,19 @@ enum class Pacing {
 };
 
 constexpr size_t kReplyBudget = size_t{1} << 15;
+constexpr size_t kFloodLimit = kReplyBudget / 2;
 
 // Serves the next fuzz input on the fake port.
 void loadReplies(const uint8_t *data, size_t size, Pacing pacing);
+
+// A library call starts: its reading of a flood is counted from here.
+void callStarts();
+
+template <typename F, typename... Args>
+auto call(F f, Args... args) {
+    callStarts();
+    return f(args...);
+}
 
 // Each host byte with the first reply byte the host read after it (-1: none),
 // since the input was loaded or the log cleared.

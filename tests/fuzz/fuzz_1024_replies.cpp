@@ -33,36 +33,38 @@ bool acknowledged(const std::vector<kvfuzz::Exchange> &log, std::initializer_lis
 }
 
 void conversation() {
+    using kvfuzz::call;
     void *h = nullptr;
-    kvOpenCamera(kvfuzz::kPortName, &h);
-    if (h == nullptr) h = kvOpenCameraRaw(OpenCom(kvfuzz::kPortName));
+    call(kvOpenCamera, kvfuzz::kPortName, &h);
+    if (h == nullptr) h = call(kvOpenCameraRaw, OpenCom(kvfuzz::kPortName));
     if (h == nullptr) return;
-    kvReadReg(h, 12);
+    call(kvReadReg, h, 12);
     kvfuzz::clearExchanges();
-    if (kvWriteReg(h, 12, 0x21) == 0 && !acknowledged(kvfuzz::exchanges(), {0x4C, 0x81, 0xC2})) {
+    if (call(kvWriteReg, h, 12, 0x21) == 0 && !acknowledged(kvfuzz::exchanges(), {0x4C, 0x81, 0xC2})) {
         std::fprintf(stderr, "register write reported done without the camera taking it\n");
         std::abort();
     }
-    kvReadEeprom(h, 100);
-    kvEepromWriteEnable(h, 1);
-    kvWriteEeprom(h, 100, 0x5A);
-    kvEepromWriteEnable(h, 0);
+    call(kvReadEeprom, h, 100);
+    call(kvEepromWriteEnable, h, 1);
+    call(kvWriteEeprom, h, 100, 0x5A);
+    call(kvEepromWriteEnable, h, 0);
     const char *name = nullptr;
     CameraValue v{};
-    for (int r = kvGetFirstProperty(h, &name, &v); name != nullptr; r = kvGetNextProperty(h, &name, &v)) {
+    for (int r = call(kvGetFirstProperty, h, &name, &v); name != nullptr;
+         r = call(kvGetNextProperty, h, &name, &v)) {
         (void)r;
         v = CameraValue{};
     }
     int start = 0, end = 0;
-    kvSetWindowMask(h, 2, 10, 20);
-    kvReadWindowMask(h, 2, &start, &end);
+    call(kvSetWindowMask, h, 2, 10, 20);
+    call(kvReadWindowMask, h, 2, &start, &end);
     // Large enough for any LUT a header can describe (2^15 entries).
     static std::array<unsigned char, size_t{1} << 16> lut;
     lut.fill(0x5A);
-    kvWriteLUT(h, 0x80, lut.data());
-    kvReadLUT(h, 1, lut.data());
-    kvResetCamera(h);
-    kvCloseCamera(h);
+    call(kvWriteLUT, h, 0x80, lut.data());
+    call(kvReadLUT, h, 1, lut.data());
+    call(kvResetCamera, h);
+    call(kvCloseCamera, h);
 }
 
 }  // namespace

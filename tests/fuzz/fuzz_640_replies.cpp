@@ -12,26 +12,27 @@
 namespace {
 
 void conversation() {
+    using kvfuzz::call;
     void *h = nullptr;
-    kvOpenCamera(kvfuzz::kPortName, &h);
-    if (h == nullptr) h = kvOpenCameraRaw(OpenCom(kvfuzz::kPortName));
+    call(kvOpenCamera, kvfuzz::kPortName, &h);
+    if (h == nullptr) h = call(kvOpenCameraRaw, OpenCom(kvfuzz::kPortName));
     if (h == nullptr) return;
-    kvReadReg(h, 0x0A);
-    kvWriteReg(h, 0x0A, 0x1F4);
-    kvWriteReg(h, 0x81, 1);
-    kvReadReg(h, 0x81);
-    kvReadEeprom(h, 5);
-    kvWriteEeprom(h, 4, 0xAB);
+    call(kvReadReg, h, 0x0A);
+    call(kvWriteReg, h, 0x0A, 0x1F4);
+    call(kvWriteReg, h, 0x81, 1);
+    call(kvReadReg, h, 0x81);
+    call(kvReadEeprom, h, 5);
+    call(kvWriteEeprom, h, 4, 0xAB);
     CameraValue v{};
-    kvGetProperty(h, "PICFirmwareVersion", &v);
-    kvGetProperty(h, "VBlank", &v);
+    call(kvGetProperty, h, "PICFirmwareVersion", &v);
+    call(kvGetProperty, h, "VBlank", &v);
     WOI w{};
-    kvReadWOI(h, &w);
-    kvSetExposureTime(h, 0.01f);
-    kvReadExposureTime(h);
-    kvSaveConfig(h);
-    kvResetCamera(h);
-    kvCloseCamera(h);
+    call(kvReadWOI, h, &w);
+    call(kvSetExposureTime, h, 0.01f);
+    call(kvReadExposureTime, h);
+    call(kvSaveConfig, h);
+    call(kvResetCamera, h);
+    call(kvCloseCamera, h);
 }
 
 }  // namespace
