@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
+#include <dlfcn.h>
 #include <ctime>
 #include <span>
 #include <utility>
@@ -16,6 +17,14 @@ namespace {
 
 constexpr int kHandle = 7;
 
+// Time: no call waits, but the monotonic clock that the protocol layers read is
+// virtual and moves as a camera's time would: a read that comes back short has
+// waited its whole time-out, a pause takes its length, and each look at the
+// clock takes a microsecond (so that no loop that watches the clock can spin
+// for ever). Time limits (how long owed replies are awaited, how long a drain
+// may last) are thereby reached, and the same input always takes the same path.
+constexpr int64_t kClockStart = int64_t{1000} * 1000000000;
+
 struct Port {
     std::vector<uint8_t> replies;   // paced per line: LF-separated chunks
     Pacing pacing = Pacing::PerByte;
@@ -24,6 +33,7 @@ struct Port {
     size_t next = 0;       // next reply byte to deliver
     size_t released = 0;   // paced: bytes the host's writes have made available
     size_t loopStart = 0;  // endless: the replies from here on repeat
+    int64_t clockNs = kClockStart;  // the virtual monotonic clock
     size_t readSinceWrite = 0;  // reply bytes taken in this call since the host last sent
     std::vector<Exchange> log;
     kvsim::Device *device = nullptr;  // recording
@@ -95,6 +105,29 @@ void resetPort(Pacing pacing) {
     port.pacing = pacing;
 }
 
+void advance(int64_t ns) {
+    if (ns > 0) port.clockNs += ns;
+}
+
+int64_t readClock() {
+    advance(1000);
+    return port.clockNs;
+}
+
+bool isVirtual(clockid_t clock) {
+    return clock == CLOCK_MONOTONIC || clock == CLOCK_MONOTONIC_RAW || clock == CLOCK_MONOTONIC_COARSE ||
+           clock == CLOCK_BOOTTIME;
+}
+
+int64_t toNs(const struct timespec &t) { return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; }
+
+struct timespec toTimespec(int64_t ns) {
+    struct timespec t {};
+    t.tv_sec = static_cast<time_t>(ns / 1000000000);
+    t.tv_nsec = static_cast<long>(ns % 1000000000);
+    return t;
+}
+
 }  // namespace
 
 void loadReplies(const uint8_t *data, size_t size, Pacing pacing) {
@@ -149,14 +182,17 @@ int WriteCom(int handle, const void *buf, int len) {
     return len;
 }
 
-int ReadComWait(int handle, void *buf, int len, int) {
+int ReadComWait(int handle, void *buf, int len, int waitMs) {
     if (handle != kvfuzz::kHandle || !port.open || buf == nullptr || len < 0) return -1;
     auto *out = static_cast<uint8_t *>(buf);
     int got = 0;
     while (got < len) {
         if (!port.eager && port.next >= port.released) break;
         int b = kvfuzz::replyAt(port.next);
-        if (b < 0) return got == 0 && port.vanishes ? -1 : got;
+        if (b < 0) {
+            if (got == 0 && port.vanishes) return -1;
+            break;
+        }
         ++port.next;
         if (++port.readSinceWrite > kvfuzz::kFloodLimit) {
             std::fprintf(stderr, "one call has read %zu reply bytes without sending one: it never stops reading\n",
@@ -168,6 +204,7 @@ int ReadComWait(int handle, void *buf, int len, int) {
         out[got++] = static_cast<uint8_t>(b);
         if (!port.log.empty() && port.log.back().firstReply < 0) port.log.back().firstReply = b;
     }
+    if (got < len) kvfuzz::advance(int64_t{std::max(waitMs, 0)} * 1000000);
     return got;
 }
 
@@ -193,10 +230,29 @@ int QueryCom(int handle, int *out) {
     return 1;
 }
 
-// The protocol layers pause between polls of a busy camera; here no time
-// passes, so a pause ends at once.
-__attribute__((visibility("default"))) int nanosleep(const struct timespec *, struct timespec *) { return 0; }
-__attribute__((visibility("default"))) int clock_nanosleep(clockid_t, int, const struct timespec *, struct timespec *) {
+// The monotonic clock is the port's virtual one (see Time above); the other
+// clocks, which the fuzzer itself reads, are the real ones.
+__attribute__((visibility("default"))) int clock_gettime(clockid_t clock, struct timespec *ts) {
+    if (kvfuzz::isVirtual(clock)) {
+        *ts = kvfuzz::toTimespec(kvfuzz::readClock());
+        return 0;
+    }
+    using Real = int (*)(clockid_t, struct timespec *);
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "clock_gettime"));
+    return real(clock, ts);
+}
+
+// The protocol layers pause between polls of a busy camera; a pause ends at
+// once, its time passed on the virtual clock.
+__attribute__((visibility("default"))) int nanosleep(const struct timespec *req, struct timespec *) {
+    if (req != nullptr) kvfuzz::advance(kvfuzz::toNs(*req));
+    return 0;
+}
+__attribute__((visibility("default"))) int clock_nanosleep(clockid_t, int flags, const struct timespec *req,
+                                                           struct timespec *) {
+    if (req == nullptr) return 0;
+    int64_t ns = kvfuzz::toNs(*req);
+    kvfuzz::advance((flags & TIMER_ABSTIME) != 0 ? ns - port.clockNs : ns);
     return 0;
 }
 
