@@ -13,6 +13,8 @@
 #include "tcp_server.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <csignal>
 #include <pthread.h>
 #include <cstdio>
@@ -27,38 +29,61 @@
 
 namespace {
 
+// The models of one family, one "  CODE  NAME" line each.
+void listModels(FILE *to, bool family640) {
+    for (const auto &m : kvmodels::modelTable())
+        if (m.typeCode != 0 && kvmodels::isFamily640(m) == family640)
+            std::fprintf(to, "  %3u  %s\n", m.typeCode, m.name);
+}
+
 void usage(FILE *to) {
     std::fprintf(to,
-                 "usage: kvsim (--model NAME | --type CODE) [--serial N] [--link PATH]\n"
+                 "usage: kvsim (--model NAME | --type CODE) [--serial N] [--link PATH [--force]]\n"
                  "             [--header current|legacy|bad-check|blank|zero-clock|size4096]\n"
                  "             [--fault silent|nak|garbage|status-serial|status-register|status-clear]\n"
                  "             [--fault-count N] [--fault-after N] [--eeprom-stuck-busy] [--delay-us N]\n"
                  "             [--state-file PATH] [--tcp PORT]\n"
                  "Serves a simulated camera on a pseudo-terminal and prints its path on the\n"
-                 "first line; runs until SIGTERM or SIGINT. --tcp PORT serves it instead as a\n"
+                 "first line; runs until SIGTERM or SIGINT. --link PATH also makes PATH a\n"
+                 "symbolic link to it; a link that still leads to a live terminal (another\n"
+                 "running kvsim) is refused unless --force takes it over. --serial N: 0 to\n"
+                 "4294967295, decimal or 0x hex. --tcp PORT serves it instead as a\n"
                  "network serial server on 127.0.0.1:PORT (0 picks a free port) and prints\n"
                  "socket://127.0.0.1:PORT. Header, fault and delay options\n"
                  "apply to 1024-family models. --state-file PATH: the camera's state as JSON,\n"
                  "written at start, on SIGUSR1 and at exit.\n"
-                 "Models:\n");
-    for (const auto &m : kvmodels::modelTable())
-        if (m.typeCode != 0) std::fprintf(to, "  %3u  %s\n", m.typeCode, m.name);
+                 "Exit status: 0 after SIGTERM or SIGINT, 1 when the camera cannot be served\n"
+                 "(the link is in use, no terminal), 2 for a bad command line.\n"
+                 "Models of the 1024 family (byte-wise register protocol), type code and name:\n");
+    listModels(to, false);
+    std::fprintf(to, "Models of the 640 family (text commands of a microcontroller), type code and name:\n");
+    listModels(to, true);
 }
 
-[[noreturn]] void die(const std::string &msg) {
+// Exit statuses: a command line that makes no sense, or a camera that cannot
+// be served as asked.
+constexpr int kBadCommandLine = 2;
+constexpr int kCannotServe = 1;
+
+[[noreturn]] void die(const std::string &msg, int status = kBadCommandLine) {
     std::fprintf(stderr, "kvsim: %s\n", msg.c_str());
-    std::exit(2);
+    std::exit(status);
 }
 
-// Decimal, or hexadecimal with 0x. Leading zeros stay decimal: serial numbers
-// are written zero-padded ("00000017"), and must not turn octal.
-long number(std::string_view option, const char *text) {
+// Decimal, or hexadecimal with 0x, from `min` to `max`. Leading zeros stay
+// decimal: serial numbers are written zero-padded ("00000017"), and must not
+// turn octal. A value outside the range is refused, never wrapped.
+long long number(std::string_view option, const char *text, long long min, long long max) {
     char *end = nullptr;
     errno = 0;
     const std::string_view t(text);
     const bool hex = t.starts_with("0x") || t.starts_with("0X");
-    long v = std::strtol(text, &end, hex ? 16 : 10);
-    if (end == text || *end != '\0' || errno != 0) die(std::string(option) + " needs a number, not \"" + text + "\"");
+    long long v = std::strtoll(text, &end, hex ? 16 : 10);
+    const std::string range = std::to_string(min) + " to " + std::to_string(max);
+    if (end == text || *end != '\0' || (errno != 0 && errno != ERANGE))
+        die(std::string(option) + " needs a number from " + range + ", not \"" + text + "\"");
+    if (errno == ERANGE || v < min || v > max)
+        die(std::string(option) + " takes " + range + ", not " + text);
     return v;
 }
 
@@ -90,25 +115,26 @@ void writeStateFile(const kvsim::Device &device, const std::string &path, long g
     const std::string aside = path + ".tmp";
     {
         std::ofstream out(aside, std::ios::trunc);
-        if (!out) die("cannot write the state file \"" + aside + "\"");
+        if (!out) die("cannot write the state file \"" + aside + "\"", kCannotServe);
         out << "{\"generation\":" << generation << ",\"device\":";
         device.writeState(out);
         out << "}\n";
-        if (!out.flush()) die("cannot write the state file \"" + aside + "\"");
+        if (!out.flush()) die("cannot write the state file \"" + aside + "\"", kCannotServe);
     }
     std::error_code ec;
     std::filesystem::rename(aside, path, ec);
-    if (ec) die("cannot replace the state file \"" + path + "\": " + ec.message());
+    if (ec) die("cannot replace the state file \"" + path + "\": " + ec.message(), kCannotServe);
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
     std::string model, link, stateFile;
-    long type = -1;
+    long long type = -1;
+    bool takeOverLink = false;
     kvsim::DeviceOptions options;
     int faultCount = -1;  // a fault from the command line lasts unless limited
-    long tcpPort = -1;
+    long long tcpPort = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&]() -> const char * {
@@ -121,14 +147,15 @@ int main(int argc, char **argv) {
         } else if (a == "--model") {
             model = value();
         } else if (a == "--type") {
-            type = number(a, value());
+            type = number(a, value(), 0, UINT16_MAX);
         } else if (a == "--serial") {
-            options.serial = static_cast<uint32_t>(number(a, value()));
+            options.serial = static_cast<uint32_t>(number(a, value(), 0, UINT32_MAX));
         } else if (a == "--link") {
             link = value();
+        } else if (a == "--force") {
+            takeOverLink = true;
         } else if (a == "--tcp") {
-            tcpPort = number(a, value());
-            if (tcpPort < 0 || tcpPort > 65535) die("--tcp needs a port number from 0 to 65535");
+            tcpPort = number(a, value(), 0, 65535);
         } else if (a == "--state-file") {
             stateFile = value();
         } else if (a == "--header") {
@@ -136,19 +163,21 @@ int main(int argc, char **argv) {
         } else if (a == "--fault") {
             options.fault = fault(value());
         } else if (a == "--fault-count") {
-            faultCount = static_cast<int>(number(a, value()));
+            faultCount = static_cast<int>(number(a, value(), 0, INT_MAX));
         } else if (a == "--fault-after") {
-            options.faultAfter = static_cast<int>(number(a, value()));
+            options.faultAfter = static_cast<int>(number(a, value(), 0, INT_MAX));
         } else if (a == "--eeprom-stuck-busy") {
             options.eepromStuckBusy = true;
         } else if (a == "--delay-us") {
-            options.replyDelay = std::chrono::microseconds(number(a, value()));
+            options.replyDelay = std::chrono::microseconds(number(a, value(), 0, INT_MAX));
         } else {
             usage(stderr);
             die("unknown option \"" + a + "\"");
         }
     }
     options.faultCount = faultCount;
+    if (takeOverLink && link.empty()) die("--force takes over the link of --link PATH; give --link");
+    if (!link.empty() && tcpPort >= 0) die("--link names the pseudo-terminal, which --tcp does not serve");
     if (model.empty() == (type < 0)) {
         usage(stderr);
         die("give exactly one of --model NAME or --type CODE");
@@ -180,12 +209,12 @@ int main(int argc, char **argv) {
             tcp = std::make_unique<kvsim::TcpServer>(*device, static_cast<int>(tcpPort));
             where = "socket://127.0.0.1:" + std::to_string(tcp->port());
         } else {
-            pty = std::make_unique<kvsim::PtyServer>(*device, link);
+            pty = std::make_unique<kvsim::PtyServer>(*device, link, takeOverLink);
             where = pty->slavePath();
         }
         std::printf("%s\n", pty ? pty->portPath().c_str() : where.c_str());
         std::fflush(stdout);
-        std::fprintf(stderr, "kvsim: serving %s (type %ld, serial %u) on %s\n",
+        std::fprintf(stderr, "kvsim: serving %s (type %lld, serial %u) on %s\n",
                      kvmodels::lookupModel(static_cast<uint32_t>(type)).name, type, options.serial, where.c_str());
         long generation = 0;
         if (!stateFile.empty()) writeStateFile(*device, stateFile, ++generation);
@@ -199,7 +228,7 @@ int main(int argc, char **argv) {
         if (tcp) tcp->stop();
         if (!stateFile.empty()) writeStateFile(*device, stateFile, ++generation);
     } catch (const std::exception &e) {
-        die(e.what());
+        die(e.what(), kCannotServe);
     }
     return 0;
 }

@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -42,7 +41,7 @@ void makeRaw(int fd) {
 
 }  // namespace
 
-PtyServer::PtyServer(Device &device, std::string linkPath) : device_(device) {
+PtyServer::PtyServer(Device &device, std::string linkPath, bool takeOverLink) : device_(device) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0) fail("posix_openpt");
     char name[128];
@@ -68,16 +67,11 @@ PtyServer::PtyServer(Device &device, std::string linkPath) : device_(device) {
     wakeRead_ = pipeFds[0];
     wakeWrite_ = pipeFds[1];
     if (!linkPath.empty()) {
-        struct stat st{};
-        if (lstat(linkPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ::unlink(linkPath.c_str());
-        if (symlink(slavePath_.c_str(), linkPath.c_str()) != 0) {
-            int e = errno;
-            ::close(wakeRead_);
-            ::close(wakeWrite_);
-            ::close(slaveKeep_);
-            ::close(master_);
-            errno = e;
-            fail("symlink " + linkPath);
+        try {
+            link_ = std::make_unique<PortLink>(linkPath, slavePath_, takeOverLink);
+        } catch (...) {
+            for (int fd : {wakeRead_, wakeWrite_, slaveKeep_, master_}) ::close(fd);
+            throw;
         }
         linkPath_ = std::move(linkPath);
     }
@@ -117,16 +111,9 @@ void PtyServer::stop() {
         if (*fd >= 0) ::close(*fd);
         *fd = -1;
     }
-    // Remove the link only while it still names this terminal: another server
+    // The link goes only while it still names this terminal: another server
     // may have taken the path over since.
-    if (!linkPath_.empty()) {
-        char target[256];
-        ssize_t n = readlink(linkPath_.c_str(), target, sizeof target - 1);
-        if (n > 0) {
-            target[n] = '\0';
-            if (slavePath_ == target) ::unlink(linkPath_.c_str());
-        }
-    }
+    link_.reset();
 }
 
 }  // namespace kvsim

@@ -4,8 +4,10 @@
 #pragma once
 
 #include "device.h"
+#include "port_link.h"
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -15,9 +17,10 @@ class PtyServer {
 public:
     // Creates the pseudo-terminal (raw, 8 bit) and starts serving at once. With
     // a non-empty `linkPath`, a symbolic link to the slave is made there
-    // (replacing an existing link, never a regular file). Throws
-    // std::runtime_error when the terminal or the link cannot be made.
-    explicit PtyServer(Device &device, std::string linkPath = {});
+    // (PortLink: a stale link is replaced, the link of a running simulator only
+    // with `takeOverLink`, never a regular file). Throws std::runtime_error
+    // (LinkInUse for a link in use) when the terminal or the link cannot be made.
+    explicit PtyServer(Device &device, std::string linkPath = {}, bool takeOverLink = false);
     ~PtyServer();  // stop()
     PtyServer(const PtyServer &) = delete;
     PtyServer &operator=(const PtyServer &) = delete;
@@ -37,6 +40,7 @@ private:
     Device &device_;
     std::string slavePath_;
     std::string linkPath_;
+    std::unique_ptr<PortLink> link_;
     int master_ = -1;
     int slaveKeep_ = -1;   // held open so the master never reads EIO between host sessions
     int wakeRead_ = -1;    // self-pipe that ends the serving thread

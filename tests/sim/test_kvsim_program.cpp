@@ -3,12 +3,18 @@
 #include "pty_pair.h"
 
 #include "comio.h"
+#include "device_factory.h"
+#include "model_table.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <span>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,18 +22,17 @@
 
 namespace {
 
-// A running kvsim with its stdout read through a pipe.
+// A running kvsim with its stdout and stderr read through pipes.
 class Program {
 public:
     explicit Program(std::vector<std::string> args) {
-        int out[2];
-        if (pipe(out) != 0) throw std::runtime_error("pipe");
+        int out[2], err[2];
+        if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
         pid_ = fork();
         if (pid_ == 0) {
             dup2(out[1], 1);
-            close(out[0]);
-            close(out[1]);
-            std::freopen("/dev/null", "w", stderr);
+            dup2(err[1], 2);
+            for (int fd : {out[0], out[1], err[0], err[1]}) close(fd);
             std::vector<char *> argv{const_cast<char *>(KVSIM_PATH)};
             for (auto &a : args) argv.push_back(a.data());
             argv.push_back(nullptr);
@@ -35,7 +40,9 @@ public:
             _exit(127);
         }
         close(out[1]);
+        close(err[1]);
         out_ = fdopen(out[0], "r");
+        err_ = fdopen(err[0], "r");
     }
     ~Program() {
         if (pid_ > 0 && !reaped_) {
@@ -43,6 +50,7 @@ public:
             waitpid(pid_, nullptr, 0);
         }
         if (out_) std::fclose(out_);
+        if (err_) std::fclose(err_);
     }
     std::string firstLine() {
         char buf[512] = {};
@@ -51,18 +59,43 @@ public:
         if (!s.empty() && s.back() == '\n') s.pop_back();
         return s;
     }
-    // Exit status after `sig` (0 sends nothing and just waits).
+    // Everything the program printed on stdout after the first line (read to
+    // the end: call it once the program ended or was stopped).
+    std::string restOfOutput() { return readAll(out_); }
+    // Everything it printed on stderr, read to the end likewise.
+    std::string errors() { return readAll(err_); }
+    // Exit status after `sig` (0 sends nothing and just waits). A program that
+    // has not ended after a generous while is killed (status 128 + 9), so a
+    // kvsim that serves where it should have refused fails the test instead
+    // of hanging it.
     int stop(int sig) {
         if (sig) kill(pid_, sig);
         int status = 0;
-        waitpid(pid_, &status, 0);
+        for (int waited = 0; waitpid(pid_, &status, WNOHANG) == 0; ++waited) {
+            if (waited == 1000) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, &status, 0);
+                break;
+            }
+            usleep(10000);
+        }
         reaped_ = true;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
+    pid_t pid() const { return pid_; }
 
 private:
+    static std::string readAll(FILE *f) {
+        std::string s;
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+        return s;
+    }
+
     pid_t pid_ = -1;
     FILE *out_ = nullptr;
+    FILE *err_ = nullptr;
     bool reaped_ = false;
 };
 
@@ -105,7 +138,7 @@ TEST(KvsimProgram, TakesSerialNumbersAsWrittenZeroPaddedOrHex) {
     const struct {
         const char *serial;
         unsigned char lowByte;  // EEPROM 2042, the low byte of the header's serial
-    } cases[] = {{"17", 0x11}, {"00000017", 0x11}, {"00000812", 0x2C}, {"0x1F", 0x1F}};
+    } cases[] = {{"17", 0x11}, {"00000017", 0x11}, {"00000812", 0x2C}, {"0x1F", 0x1F}, {"4294967295", 0xFF}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.serial);
         Program p({"--type", "10", "--serial", c.serial});
@@ -131,6 +164,18 @@ TEST(KvsimProgram, RefusesWhatItCannotServe) {
         {"--type", "10", "--fault", "sometimes"},
         {"--type", "18", "--fault", "nak"},  // fault options are for the register family
         {"--type", "10", "--bogus"},
+        // Numbers beyond their field are refused, not wrapped.
+        {"--type", "10", "--serial", "-5"},
+        {"--type", "10", "--serial", "4294967296"},
+        {"--type", "10", "--serial", "0x100000000"},
+        {"--type", "-5"},
+        {"--type", "4294967306"},  // would wrap to 10
+        {"--type", "10", "--fault-count", "-1"},
+        {"--type", "10", "--delay-us", "-1"},
+        {"--type", "10", "--tcp", "65536"},
+        // --force takes over a link, so it needs one; a link needs the terminal.
+        {"--type", "10", "--force"},
+        {"--type", "10", "--tcp", "0", "--link", "/tmp/kvsim-unused-link"},
     };
     for (const auto &args : bad) {
         std::string line;
@@ -139,6 +184,7 @@ TEST(KvsimProgram, RefusesWhatItCannotServe) {
         Program p(args);
         EXPECT_EQ(p.firstLine(), "");
         EXPECT_EQ(p.stop(0), 2);
+        EXPECT_NE(p.errors().find("kvsim: "), std::string::npos) << "a message says why";
     }
 }
 
@@ -156,6 +202,137 @@ TEST(KvsimProgram, AppliesFaultOptions) {
     EXPECT_EQ(kvtest::hex(got), "0x00 0x15 0x00");
     CloseCom(com);
     EXPECT_EQ(p.stop(SIGTERM), 0);
+}
+
+// The low byte of the serial number that the camera behind `port` reports
+// (EEPROM 0x7FA), or -1 when no camera answers there.
+int serialBehind(const std::string &port) {
+    int com = OpenCom(port.c_str());
+    if (com < 0) return -1;
+    auto got = exchange(com, {0x41, 0x8A, 0xCF, 0x42, 0x87, 0xC1, 0x43, 0x80, 0xC0, 0x00});
+    CloseCom(com);
+    return got.size() == 10 ? got.back() : -1;
+}
+
+bool exists(const std::string &path) { return std::filesystem::exists(std::filesystem::symlink_status(path)); }
+
+// A second kvsim on the same --link: it must not silently take the link of a
+// running simulator (whose exit would then remove it), but it does replace a
+// link left behind by one that was killed, and takes a live one with --force.
+TEST(KvsimProgram, TakesALinkOfARunningSimulatorOnlyWithForce) {
+    enum class Before { Nothing, StaleLink, LiveLink, RegularFile };
+    const struct {
+        const char *what;
+        Before before;
+        bool force;
+        int status;  // of the second kvsim: 0 serves (stopped by SIGTERM), 1 refuses
+    } cases[] = {
+        {"free path", Before::Nothing, false, 0},
+        {"link left by a killed kvsim", Before::StaleLink, false, 0},
+        {"link of a running kvsim", Before::LiveLink, false, 1},
+        {"link of a running kvsim, --force", Before::LiveLink, true, 0},
+        {"regular file, --force", Before::RegularFile, true, 1},
+    };
+    constexpr int kFirstSerial = 0x11, kSecondSerial = 0x1F;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string link = testing::TempDir() + "kvsim-link-" + std::to_string(getpid());
+        std::filesystem::remove(link);
+        std::filesystem::remove(link + ".lock");
+
+        std::unique_ptr<Program> first;
+        std::string firstTerminal;
+        if (c.before == Before::StaleLink || c.before == Before::LiveLink) {
+            first = std::make_unique<Program>(
+                std::vector<std::string>{"--type", "10", "--serial", std::to_string(kFirstSerial), "--link", link});
+            ASSERT_EQ(first->firstLine(), link);
+            firstTerminal = std::filesystem::read_symlink(link).string();
+            if (c.before == Before::StaleLink) {
+                first->stop(SIGKILL);
+                ASSERT_TRUE(exists(link)) << "a killed kvsim leaves its link";
+            }
+        } else if (c.before == Before::RegularFile) {
+            std::ofstream(link) << "notes\n";
+        }
+
+        std::vector<std::string> args{"--type", "10", "--serial", std::to_string(kSecondSerial), "--link", link};
+        if (c.force) args.push_back("--force");
+        Program second(args);
+        if (c.status == 0) {
+            ASSERT_EQ(second.firstLine(), link);
+            EXPECT_EQ(serialBehind(link), kSecondSerial) << "the link leads to the second kvsim";
+        } else {
+            EXPECT_EQ(second.firstLine(), "");
+            EXPECT_EQ(second.stop(0), c.status);
+            const std::string errors = second.errors();
+            EXPECT_NE(errors.find(link), std::string::npos) << errors;
+            if (c.before == Before::LiveLink) {
+                EXPECT_NE(errors.find("--force"), std::string::npos) << errors;
+                EXPECT_EQ(serialBehind(link), kFirstSerial) << "the first kvsim is still reachable by its link";
+            }
+        }
+
+        if (c.before == Before::LiveLink) {
+            // The first kvsim still serves its own terminal either way; ending
+            // removes the link only where it still leads there.
+            EXPECT_EQ(serialBehind(firstTerminal), kFirstSerial);
+            EXPECT_EQ(first->stop(SIGTERM), 0);
+            if (c.status == 0) {
+                EXPECT_EQ(serialBehind(link), kSecondSerial) << "the link taken over stays";
+            } else {
+                EXPECT_FALSE(exists(link));
+            }
+        }
+        if (c.status == 0) {
+            EXPECT_EQ(second.stop(SIGTERM), 0);
+        }
+        if (c.before == Before::RegularFile) {
+            EXPECT_TRUE(std::filesystem::is_regular_file(link)) << "a file is never replaced";
+            std::filesystem::remove(link);
+        }
+        EXPECT_FALSE(exists(link)) << "nothing left behind";
+        EXPECT_FALSE(exists(link + ".lock")) << "nothing left behind";
+    }
+}
+
+// A device's answer to bytes sent to it.
+class Collect : public kvsim::Output {
+public:
+    void send(std::span<const uint8_t> bytes) override { got.append(bytes.begin(), bytes.end()); }
+    std::string got;
+};
+
+// --help lists every model once, under the family whose protocol the simulated
+// camera speaks: a carriage return is an empty command line to a 640-family
+// microcontroller, answered with its prompt "=>", and a read of one register
+// to a 1024-family camera, answered with one byte.
+TEST(KvsimProgram, HelpListsEachModelUnderItsFamily) {
+    Program p({"--help"});
+    std::istringstream help(p.firstLine() + "\n" + p.restOfOutput());
+    EXPECT_EQ(p.stop(0), 0);
+    int family = 0;
+    size_t listed = 0;
+    for (std::string line; std::getline(help, line);) {
+        if (line.starts_with("Models of the 1024 family")) family = 1024;
+        if (line.starts_with("Models of the 640 family")) family = 640;
+        unsigned code = 0;
+        char name[64] = {};
+        if (family == 0 || std::sscanf(line.c_str(), " %u %63s", &code, name) != 2) continue;
+        SCOPED_TRACE(line);
+        ++listed;
+        std::string error;
+        auto device = kvsim::makeDevice(code, {}, &error);
+        ASSERT_NE(device, nullptr) << error;
+        EXPECT_STREQ(kvmodels::lookupModel(code).name, name);
+        Collect out;
+        device->receive('\r', out);
+        if (family == 640) {
+            EXPECT_TRUE(out.got.ends_with("=>")) << "reply: " << out.got;
+        } else {
+            EXPECT_EQ(out.got.size(), 1u) << "reply: " << out.got;
+        }
+    }
+    EXPECT_EQ(listed, kvmodels::modelTable().size() - 1) << "every model but the fallback, once";
 }
 
 }  // namespace
