@@ -56,10 +56,8 @@ PyObject *reset(PyObject *self, PyObject *) {
 
 PyObject *resetFactoryDefaults(PyObject *self, PyObject *args) {
     if (!PyArg_ParseTuple(args, "")) return nullptr;
-    if (withHandle(self, [](void *h) { return kvRestoreDefault(h); }) < 0) {
-        PyErr_SetString(PyExc_SystemError, "could not restore factory defaults");
-        return nullptr;
-    }
+    int r = withHandle(self, [](void *h) { return kvRestoreDefault(h); });
+    if (r < 0) return raiseCameraError(r, "could not restore factory defaults");
     Py_RETURN_NONE;
 }
 
@@ -93,6 +91,17 @@ PyObject *getDACVoltage(PyObject *self, PyObject *args) {
 
 PyObject *close(PyObject *self, PyObject *args) {
     if (!PyArg_ParseTuple(args, "")) return nullptr;
+    closeCamera(reinterpret_cast<CameraObject *>(self));
+    Py_RETURN_NONE;
+}
+
+// A camera as a context manager: "with kvcam.open(port) as cam:" closes it
+// when the block ends, also when it ends by an exception, which passes on.
+PyObject *enter(PyObject *self, PyObject *) { return Py_NewRef(self); }
+
+PyObject *exit(PyObject *self, PyObject *args) {
+    PyObject *type, *value, *traceback;
+    if (!PyArg_UnpackTuple(args, "__exit__", 3, 3, &type, &value, &traceback)) return nullptr;
     closeCamera(reinterpret_cast<CameraObject *>(self));
     Py_RETURN_NONE;
 }
@@ -239,38 +248,165 @@ PyObject *calcReadoutDelay(PyObject *self, PyObject *args) {
 
 }  // namespace
 
-// Table order is the order scripts see in dir(); only the module functions
-// "open" and "listPorts" carry doc strings.
+// Table order is the order scripts see in dir(). Each doc string is the one
+// of kvcam.pyi, after the signature that help() and inspect show; a test
+// holds the two together.
 PyMethodDef cameraMethods[] = {
-    {"reset", reset, METH_NOARGS, nullptr},
-    {"resetFactoryDefaults", resetFactoryDefaults, METH_VARARGS, nullptr},
-    {"setDACVoltage", setDACVoltage, METH_VARARGS, nullptr},
-    {"getDACVoltage", getDACVoltage, METH_VARARGS, nullptr},
-    {"close", close, METH_VARARGS, nullptr},
-    {"readRegister", readRegister, METH_VARARGS, nullptr},
-    {"readEeprom", readEeprom, METH_VARARGS, nullptr},
-    {"writeRegister", writeRegister, METH_VARARGS, nullptr},
-    {"writeEnable", writeEnable, METH_VARARGS, nullptr},
-    {"writeEeprom", writeEeprom, METH_VARARGS, nullptr},
-    {"isValid", isValid, METH_NOARGS, nullptr},
-    {"setBitMode", setBitMode, METH_VARARGS, nullptr},
-    {"setCFR", setCFR, METH_VARARGS, nullptr},
-    {"getCFR", getCFR, METH_NOARGS, nullptr},
-    {"setGain", setGain, METH_VARARGS, nullptr},
-    {"setSkim", setSkim, METH_VARARGS, nullptr},
-    {"getFrameTime", getFrameTime, METH_NOARGS, nullptr},
-    {"setFrameTime", setFrameTime, METH_VARARGS, nullptr},
-    {"getExpTime", getExpTime, METH_NOARGS, nullptr},
-    {"setExpTime", setExpTime, METH_VARARGS, nullptr},
-    {"getROI", getROI, METH_NOARGS, nullptr},
-    {"setROI", setROI, METH_VARARGS, nullptr},
-    {"getROIMask", getROIMask, METH_VARARGS, nullptr},
-    {"setROIMask", setROIMask, METH_VARARGS, nullptr},
-    {"setVurIza", setVurIza, METH_VARARGS, nullptr},
-    {"getSerial", getSerial, METH_NOARGS, nullptr},
-    {"setProperty", setProperty, METH_VARARGS, nullptr},
-    {"getProperty", getProperty, METH_VARARGS, nullptr},
-    {"calcReadoutDelay", calcReadoutDelay, METH_VARARGS, nullptr},
+    {"__enter__", enter, METH_NOARGS,
+     "__enter__($self, /)\n"
+     "--\n"
+     "\n"
+     "The camera itself, for \"with kvcam.open(port) as cam:\"."},
+    {"__exit__", exit, METH_VARARGS,
+     "__exit__($self, exc_type, exc, traceback, /)\n"
+     "--\n"
+     "\n"
+     "Closes the camera; an exception from the block passes on."},
+    {"reset", reset, METH_NOARGS,
+     "reset($self, /)\n"
+     "--\n"
+     "\n"
+     "Resets the camera; the library result (not checked)."},
+    {"resetFactoryDefaults", resetFactoryDefaults, METH_VARARGS,
+     "resetFactoryDefaults($self, /)\n"
+     "--\n"
+     "\n"
+     "Restores the factory configuration; CameraError \"could not restore factory defaults\" on failure."},
+    {"setDACVoltage", setDACVoltage, METH_VARARGS,
+     "setDACVoltage($self, channel, volts, /)\n"
+     "--\n"
+     "\n"
+     "Sets DAC channel \"VSH\", \"VB1\", \"VB2\", \"VB3\", \"VLL\" or \"VGO\" (case-sensitive) to volts, against Vref."},
+    {"getDACVoltage", getDACVoltage, METH_VARARGS,
+     "getDACVoltage($self, channel, /)\n"
+     "--\n"
+     "\n"
+     "Stored default voltage of a DAC channel in volts, against Vref."},
+    {"close", close, METH_VARARGS,
+     "close($self, /)\n"
+     "--\n"
+     "\n"
+     "Closes the camera and its port; a second close does nothing."},
+    {"readRegister", readRegister, METH_VARARGS,
+     "readRegister($self, register, /)\n"
+     "--\n"
+     "\n"
+     "Register value 0..255, or a negative library code."},
+    {"readEeprom", readEeprom, METH_VARARGS,
+     "readEeprom($self, address, /)\n"
+     "--\n"
+     "\n"
+     "EEPROM byte 0..255."},
+    {"writeRegister", writeRegister, METH_VARARGS,
+     "writeRegister($self, register, value, /)\n"
+     "--\n"
+     "\n"
+     "Writes the low 8 bits; 0 or a negative library code."},
+    {"writeEnable", writeEnable, METH_VARARGS,
+     "writeEnable($self, on, /)\n"
+     "--\n"
+     "\n"
+     "Enables (1) or disables (0) EEPROM writing."},
+    {"writeEeprom", writeEeprom, METH_VARARGS,
+     "writeEeprom($self, address, value, /)\n"
+     "--\n"
+     "\n"
+     "Writes one EEPROM byte (after writeEnable(1))."},
+    {"isValid", isValid, METH_NOARGS,
+     "isValid($self, /)\n"
+     "--\n"
+     "\n"
+     "1 when the camera opened with a valid header, else 0."},
+    {"setBitMode", setBitMode, METH_VARARGS,
+     "setBitMode($self, mode, /)\n"
+     "--\n"
+     "\n"
+     "Output bit mode 0, 2, 9, 12 or 31, as the camera's BitmodeFlags offer them."},
+    {"setCFR", setCFR, METH_VARARGS,
+     "setCFR($self, on, /)\n"
+     "--\n"
+     "\n"
+     "Constant frame rate on (1) or off (0)."},
+    {"getCFR", getCFR, METH_NOARGS,
+     "getCFR($self, /)\n"
+     "--\n"
+     "\n"
+     "Constant frame rate: 1 on, 0 off."},
+    {"setGain", setGain, METH_VARARGS,
+     "setGain($self, gain, /)\n"
+     "--\n"
+     "\n"
+     "High gain on (1) or off (0); the library result (not checked)."},
+    {"setSkim", setSkim, METH_VARARGS,
+     "setSkim($self, mode, /)\n"
+     "--\n"
+     "\n"
+     "Skimming mode 0 (off), 1 or 2; the library result (not checked)."},
+    {"getFrameTime", getFrameTime, METH_NOARGS,
+     "getFrameTime($self, /)\n"
+     "--\n"
+     "\n"
+     "Frame time in seconds."},
+    {"setFrameTime", setFrameTime, METH_VARARGS,
+     "setFrameTime($self, seconds, /)\n"
+     "--\n"
+     "\n"
+     "Sets the frame time in seconds; 0, or a positive note when the value was corrected."},
+    {"getExpTime", getExpTime, METH_NOARGS,
+     "getExpTime($self, /)\n"
+     "--\n"
+     "\n"
+     "Exposure time in seconds."},
+    {"setExpTime", setExpTime, METH_VARARGS,
+     "setExpTime($self, seconds, /)\n"
+     "--\n"
+     "\n"
+     "Sets the exposure time in seconds; 1 when the frame time was raised to fit it."},
+    {"getROI", getROI, METH_NOARGS,
+     "getROI($self, /)\n"
+     "--\n"
+     "\n"
+     "Window as inclusive corners (x0, y0, x1, y1)."},
+    {"setROI", setROI, METH_VARARGS,
+     "setROI($self, roi, /)\n"
+     "--\n"
+     "\n"
+     "Sets the window from inclusive corners; None, or the corrected window."},
+    {"getROIMask", getROIMask, METH_VARARGS,
+     "getROIMask($self, index, /)\n"
+     "--\n"
+     "\n"
+     "Start and end line of window mask 0..15."},
+    {"setROIMask", setROIMask, METH_VARARGS,
+     "setROIMask($self, index, mask, /)\n"
+     "--\n"
+     "\n"
+     "Sets window mask 0..15 to (start, end) lines."},
+    {"setVurIza", setVurIza, METH_VARARGS,
+     "setVurIza($self, mode, volt2=0, compression=0.0, /)\n"
+     "--\n"
+     "\n"
+     "VurIza at DAC word mode (0: off); a compression above 0 (percent, up to 100) gives VurIza2 with a second DAC word volt2."},
+    {"getSerial", getSerial, METH_NOARGS,
+     "getSerial($self, /)\n"
+     "--\n"
+     "\n"
+     "The camera's serial number (a negative library code when it cannot be read)."},
+    {"setProperty", setProperty, METH_VARARGS,
+     "setProperty($self, name, value, /)\n"
+     "--\n"
+     "\n"
+     "Sets a named property (case ignored) from an int or a float; the library result."},
+    {"getProperty", getProperty, METH_VARARGS,
+     "getProperty($self, name, /)\n"
+     "--\n"
+     "\n"
+     "Value of a named property (case ignored): int, float, str, or a tuple of ints."},
+    {"calcReadoutDelay", calcReadoutDelay, METH_VARARGS,
+     "calcReadoutDelay($self, width, height, /)\n"
+     "--\n"
+     "\n"
+     "Readout time in seconds of a window of the given size."},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -64,6 +64,11 @@ PyTypeObject CameraType = [] {
     PyTypeObject t{};
     Py_SET_REFCNT(reinterpret_cast<PyObject *>(&t), 1);  // static type: never freed
     t.tp_name = "kvcam.Camera";
+    // The class doc string of kvcam.pyi.
+    t.tp_doc = "An open camera. Attributes may be stored on it freely; \"Vref\" (volts,\n"
+               "default 1.25) is the reference of the DAC voltage conversions.\n"
+               "Dropping the last reference closes the camera if \"close\" was not called;\n"
+               "as a context manager it is closed at the end of the \"with\" block.";
     t.tp_basicsize = sizeof(CameraObject);
     t.tp_dealloc = cameraDealloc;
     t.tp_getattro = cameraGetAttr;

@@ -5,6 +5,8 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
+#include <string>
+
 namespace kvcam {
 
 // One kvcam.Camera object.
@@ -31,7 +33,20 @@ PyObject *newCamera(void *handle, bool valid);
 // library's result, 0 when there was nothing to close.
 int closeCamera(CameraObject *self);
 
-// Raises SystemError "Error %x :%s" for a negative library code and returns
+// kvcam.CameraError, a subclass of SystemError: what the module raises for a
+// failure the camera library or the port layer reports. Its instances carry
+// the result that caused them as `.code`. Made by addCameraError.
+extern PyObject *CameraError;
+
+// Creates kvcam.CameraError and adds it to `module`; false with an exception
+// set on failure.
+bool addCameraError(PyObject *module);
+
+// Raises CameraError with `message` (exactly as given) and `code`, and
+// returns null.
+PyObject *raiseCameraError(int code, const std::string &message);
+
+// Raises CameraError "Error %x :%s" for a negative library code and returns
 // null, so that a method can `return raiseLibraryError(r);`.
 PyObject *raiseLibraryError(int code);
 

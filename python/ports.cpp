@@ -11,10 +11,7 @@ namespace {
 
 constexpr int kReadTimeoutMs = 100;
 
-PyObject *raiseComError(int result) {
-    PyErr_Format(PyExc_SystemError, "COM error %d", result);
-    return nullptr;
-}
+PyObject *raiseComError(int result) { return raiseCameraError(result, "COM error " + std::to_string(result)); }
 
 }  // namespace
 
@@ -23,10 +20,7 @@ PyObject *openPort(PyObject *, PyObject *args) {
     if (!PyArg_ParseTuple(args, "s", &name)) return nullptr;
     std::string path(name);
     int port = libraryCall([&] { return OpenCom(path.c_str()); });
-    if (port == -1) {
-        PyErr_SetString(PyExc_SystemError, "could not open port");
-        return nullptr;
-    }
+    if (port == -1) return raiseCameraError(port, "could not open port");
     return PyLong_FromLong(port);
 }
 
@@ -34,10 +28,7 @@ PyObject *closePort(PyObject *, PyObject *args) {
     int port;
     if (!PyArg_ParseTuple(args, "i", &port)) return nullptr;
     int r = libraryCall([port] { return CloseCom(port); });
-    if (r == 0) {
-        PyErr_SetString(PyExc_SystemError, "failed closing port");
-        return nullptr;
-    }
+    if (r == 0) return raiseCameraError(r, "failed closing port");
     return PyLong_FromLong(r);
 }
 

@@ -3,6 +3,7 @@
 #include "kvcam_module.h"
 
 #include <climits>
+#include <cstring>
 
 #include "camctl.h"
 #include "library_lock.h"
@@ -35,6 +36,9 @@ PyObject *fromCameraValue(const CameraValue &v) {
         break;
     case CV_FLOAT:
         result = PyFloat_FromDouble(v.value.f);
+        break;
+    case CV_STRING:
+        if (v.value.s != nullptr) result = PyUnicode_DecodeUTF8(v.value.s, static_cast<Py_ssize_t>(std::strlen(v.value.s)), "replace");
         break;
     default:
         result = PyUnicode_FromString("<unsupported>");
@@ -76,12 +80,13 @@ bool toCameraValue(PyObject *value, CameraValue *out) {
 
 namespace {
 
-// A property fetched under the library lock, with its array copied out of
-// the library's buffers and the error text of a failure.
+// A property fetched under the library lock, with its array or string copied
+// out of the library's buffers and the error text of a failure.
 struct Fetched {
     int result = 0;
     CameraValue value{};
     std::vector<int> array;
+    std::string text;
     std::string error;
 };
 
@@ -95,6 +100,7 @@ Fetched fetch(PyObject *self, const std::string &name) {
             f.array.assign(f.value.value.a, f.value.value.a + f.value.count);
             f.value.value.a = f.array.data();
         }
+        if (f.result == 0 && f.value.type == CV_STRING && f.value.value.s != nullptr) f.text = f.value.value.s;
         if (f.result != 0) {
             const char *text = kvGetErrorString(f.result);
             f.error = text != nullptr ? text : "";
@@ -113,11 +119,9 @@ PyObject *getProperty(PyObject *self, PyObject *args) {
         PyErr_SetString(PyExc_AttributeError, "No such property");
         return nullptr;
     }
-    if (f.result != 0) {
-        PyErr_SetString(PyExc_SystemError, f.error.c_str());
-        return nullptr;
-    }
-    if (!f.array.empty()) f.value.value.a = f.array.data();  // the copy moved with the record
+    if (f.result != 0) return raiseCameraError(f.result, f.error);
+    if (!f.array.empty()) f.value.value.a = f.array.data();  // the copies moved with the record
+    if (f.value.type == CV_STRING && f.value.value.s != nullptr) f.value.value.s = f.text.c_str();
     return fromCameraValue(f.value);
 }
 

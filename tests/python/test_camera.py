@@ -63,6 +63,24 @@ def test_close_twice_and_calls_after_close(sim_port):
     kvcam.open(sim_port).close()
 
 
+def test_a_camera_closes_at_the_end_of_a_with_block(sim_port):
+    with kvcam.open(sim_port) as cam:
+        assert cam.isValid() == 1
+        assert cam.getROI() == (0, 0, 1023, 1023)
+    assert cam.isValid() == 0, "closed by the with block"
+    with pytest.raises(SystemError, match=f"^{NOT_OPEN}$"):
+        cam.getROI()
+    # An exception in the block passes on, and the camera is closed all the same.
+    with pytest.raises(ZeroDivisionError):
+        with kvcam.open(sim_port) as cam:
+            1 / 0
+    assert cam.isValid() == 0
+    # A camera closed inside the block is no trouble at its end.
+    with kvcam.open(sim_port) as cam:
+        cam.close()
+    kvcam.open(sim_port).close()  # the port is free again
+
+
 # ---- attribute dictionary ---------------------------------------------------------
 
 def test_vref_is_a_float_attribute(camera):
@@ -87,11 +105,6 @@ def test_stored_attribute_shadows_a_method(camera):
     assert camera.isValid == 7
     del camera.isValid
     assert camera.isValid() == 1
-
-
-def test_methods_carry_no_doc_strings(camera):
-    for name in ("reset", "close", "getROI", "setProperty", "getProperty"):
-        assert getattr(camera, name).__doc__ is None, name
 
 
 # ---- DAC channels and voltages ---------------------------------------------------
@@ -209,8 +222,8 @@ def test_property_values(camera):
     assert camera.getProperty("MinExposure") == pytest.approx(1e-5)
     assert camera.getProperty("MaxBitdepth") == 8
     assert camera.getProperty("PixelClock") == pytest.approx(40.0)
-    # Strings are not converted: the caller learns that, not a wrong value.
-    assert camera.getProperty("CameraClass") == "<unsupported>"
+    # A string property gives the string.
+    assert camera.getProperty("CameraClass") == "QS_Devoduz1"
     # The bit-mode mask of an 8-bit camera with a LUT has bit 31 set: unsigned.
     assert camera.getProperty("BitmodeFlags") == 0x80001201
     assert camera.getSerial() == camera.getProperty("Serial") == 1000

@@ -12,8 +12,16 @@ def test_doc_strings():
     assert kvcam.listPorts.__doc__ == (
         "List all available camera ports\n"
         "Returns a Python list of all available camera port names (string)")
-    for name in ("openPort", "closePort", "readByte", "writeByte"):
-        assert getattr(kvcam, name).__doc__ is None, name
+    assert kvcam.__doc__.startswith("Control of Korvelt 1024-family Camera Link cameras")
+
+
+def test_help_describes_every_function_and_method():
+    import pydoc
+    text = pydoc.render_doc(kvcam, renderer=pydoc.plaintext)
+    for line in ["open(port, force=0, /)", "opens camera and returns a camera object",
+                 "setDACVoltage(self, channel, volts, /)", "Stored default voltage of a DAC channel",
+                 "__enter__(self, /)", "class CameraError(builtins.SystemError)"]:
+        assert line in text, line
 
 
 def test_list_ports_adds_the_named_ports_that_exist(pty, monkeypatch):
