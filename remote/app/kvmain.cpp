@@ -11,6 +11,7 @@
 #include "help_book.h"
 #include "kvcam.h"
 #include "log.h"
+#include "short_scrollbars.h"
 #include "startup_rules.h"
 #include "wx_prompt.h"
 
@@ -129,7 +130,9 @@ KVMain::KVMain(wxWindow *parent, wxWindowID id, const wxString &title, const wxP
     log_ = new wxTextCtrl(this, ID_LOG_WINDOW, wxEmptyString, wxDefaultPosition, wxSize(-1, 40),
                           wxTE_MULTILINE | wxTE_READONLY);
     // Tree and log share the height; their small minimum lets a stored window
-    // of 200 x 150 keep that size.
+    // of 200 x 150 keep that size, and so do their scrollbars.
+    allowShortScrollbars(browser_);
+    allowShortScrollbars(log_);
     // Neither control has a label in front of it; name them for screen readers.
     setAccessibleName(browser_, "Cameras");
     setAccessibleName(log_, "Log window");

@@ -3,6 +3,7 @@
 #include "app_config.h"
 #include "batch_prompt.h"
 #include "camera_browser.h"
+#include "command_line.h"
 #include "kvmain.h"
 #include "log.h"
 #include "startup_rules.h"
@@ -37,21 +38,7 @@ KVMain *startUp(std::unique_ptr<Prompt> prompt) {
 }
 
 bool KVRemoteApp::OnInit() {
-    static const wxCmdLineEntryDesc options[] = {
-        {wxCMD_LINE_SWITCH, nullptr, "batch", "answer prompts from --answers/--files and print them to stdout",
-         wxCMD_LINE_VAL_NONE, 0},
-        {wxCMD_LINE_OPTION, nullptr, "answers", "Yes/No answers in order, e.g. yes,no", wxCMD_LINE_VAL_STRING, 0},
-        {wxCMD_LINE_OPTION, nullptr, "files", "file dialog answers in order, comma-separated",
-         wxCMD_LINE_VAL_STRING, 0},
-        {wxCMD_LINE_OPTION, nullptr, "open", "open the cameras on these ports (comma-separated) after start-up",
-         wxCMD_LINE_VAL_STRING, 0},
-        {wxCMD_LINE_OPTION, nullptr, "configure", "open the camera on this port after start-up, then its parameter dialog",
-         wxCMD_LINE_VAL_STRING, 0},
-        {wxCMD_LINE_OPTION, nullptr, "quit-after", "close the main window after this many milliseconds",
-         wxCMD_LINE_VAL_NUMBER, 0},
-        {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0},
-    };
-    wxCmdLineParser parser(options, argc, argv);
+    wxCmdLineParser parser(commandLineOptions(), argc, argv);
     if (parser.Parse() != 0) return false;
 
     std::unique_ptr<Prompt> prompt;
@@ -66,10 +53,15 @@ bool KVRemoteApp::OnInit() {
             for (const auto &f : wxSplit(text, ',')) files.push_back(f.utf8_string());
         prompt = std::make_unique<BatchPrompt>(std::move(answers), std::move(files));
     }
+    // Standard output is for unattended runs: a person starting the program
+    // sees nothing there.
+    const bool batch = parser.Found("batch");
     KVMain *frame = startUp(std::move(prompt));
     if (frame == nullptr) {
-        std::printf("refused\n");
-        std::fflush(stdout);
+        if (batch) {
+            std::printf("refused\n");
+            std::fflush(stdout);
+        }
         return true;
     }
     wxString ports;
@@ -101,8 +93,10 @@ bool KVRemoteApp::OnInit() {
         Bind(wxEVT_TIMER, &KVRemoteApp::onQuitTimer, this);
         quitTimer_->StartOnce(static_cast<int>(quitAfter));
     }
-    std::printf("ready\n");
-    std::fflush(stdout);
+    if (batch) {
+        std::printf("ready\n");
+        std::fflush(stdout);
+    }
     return true;
 }
 

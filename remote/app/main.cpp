@@ -1,4 +1,11 @@
-// KVRemote entry point.
+// KVRemote entry point: the usage and the display check come before the
+// toolkit, which cannot start without a display.
+#include "command_line.h"
 #include "kvremote_app.h"
 
-wxIMPLEMENT_APP(kvremote::KVRemoteApp);
+wxIMPLEMENT_APP_NO_MAIN(kvremote::KVRemoteApp);
+
+int main(int argc, char **argv) {
+    if (auto rc = kvremote::beforeToolkit(argc, argv)) return *rc;
+    return wxEntry(argc, argv);
+}
