@@ -76,9 +76,8 @@ KVCam *CameraBrowser::open(const wxTreeItemId &item, std::optional<kvfamily::Fam
     frame->setBusy(true);
     logVerbose("Opening camera on port " + port);
 
-    OpenEnv env{frame->prompt(), *frame, frame->expert()};
     bool noFamily = false;
-    std::unique_ptr<KVCam> cam = openFamilyCamera(port, family, env, &noFamily);
+    std::unique_ptr<KVCam> cam = openFamilyCamera(port, family, frame->prompt(), *frame, frame->expert(), &noFamily);
     if (noFamily)
         undetected_.insert(port);
     else
@@ -111,7 +110,7 @@ KVCam *CameraBrowser::openForRecovery(const wxTreeItemId &item) {
     }
     const CamctlApi &api = kvfamily::familyLibrary(probe.family).api;
     int code = 0;
-    std::unique_ptr<KVCam> cam = KVCam::openRaw(port, code, api);
+    std::unique_ptr<KVCam> cam = KVCam::openRaw(port, code, api, probe.family);
     if (!cam) {
         frame->prompt().message("Could not open port " + port + ":\n" + api.getErrorString(code), "Error",
                                 Icon::Error);
@@ -144,10 +143,7 @@ void CameraBrowser::showCamera(const wxTreeItemId &item, KVCam *camera) {
         SetItemBackgroundColour(item, *wxRED);
         logWarning("This camera is a prototype!");
     }
-    if (frame != nullptr) {
-        frame->enableToolsMenu(true);
-        frame->enableCameraCommands(camera->hasFlag(kCamConfigurable));
-    }
+    if (frame != nullptr) frame->showMenusFor(camera);
 }
 
 void CameraBrowser::refresh(KVCam *cam) {
@@ -196,10 +192,7 @@ void CameraBrowser::close() {
         ItemData *d = itemData(c);
         if (d != nullptr && d->camera.get() == cam) restoreItem(c);
     }
-    if (frame != nullptr) {
-        frame->enableToolsMenu(false);
-        frame->enableCameraCommands(false);
-    }
+    if (frame != nullptr) frame->showMenusFor(nullptr);
 }
 
 void CameraBrowser::closeAll() {
@@ -252,8 +245,7 @@ void CameraBrowser::updateActive(const wxTreeItemId &item) {
     ItemData *d = itemData(item);
     setActiveCamera(d != nullptr ? d->camera.get() : nullptr);
     if (frame == nullptr) return;
-    frame->enableToolsMenu(d != nullptr);
-    frame->enableCameraCommands(d != nullptr && d->camera->hasFlag(kCamConfigurable));
+    frame->showMenusFor(d != nullptr ? d->camera.get() : nullptr);
 }
 
 void CameraBrowser::onActivated(wxTreeEvent &) { configure(); }

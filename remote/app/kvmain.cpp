@@ -1,6 +1,7 @@
 #include "kvmain.h"
 
 #include "about_dialog.h"
+#include "browser_rules.h"
 #include "accessible_name.h"
 #include "app_config.h"
 #include "calibration_dialog.h"
@@ -199,6 +200,15 @@ void KVMain::enableCameraCommands(bool on) {
     GetMenuBar()->Enable(ID_CONFIGURE, on);
 }
 
+void KVMain::showMenusFor(const KVCam *cam) {
+    const MenuState m = menuState(cam);
+    enableToolsMenu(m.tools);
+    if (GetMenuBar() == nullptr) return;
+    GetMenuBar()->Enable(ID_REGISTERS, m.registers);
+    GetMenuBar()->Enable(ID_CALIBRATION, m.calibration);
+    GetMenuBar()->Enable(ID_CONFIGURE, m.configure);
+}
+
 void KVMain::setStatus(const std::string &text) { SetStatusText(wxString::FromUTF8(text), 0); }
 
 void KVMain::setBusy(bool busy) {
@@ -259,7 +269,7 @@ void KVMain::showCalibration() {
     // Cameras without reference voltages (the 640 family among them) get no
     // dialog, so no DAC word can reach them from here.
     KVCam *cam = activeCamera();
-    if (cam == nullptr || !cam->hasFlag(kCamCalibration)) {
+    if (cam == nullptr || !cam->hasFlag(kCamCalibration) || !cam->serves(Feature::ReferenceVoltages)) {
         unsupportedFeature("calibration");
         return;
     }

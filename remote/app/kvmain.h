@@ -46,6 +46,8 @@ public:
     void enableToolsMenu(bool on);
     // "Registers...", "Calibration..." and "Configure..." in menu position 0.
     void enableCameraCommands(bool on);
+    // The Tools menu and the camera commands as `cam` (null: none) allows them.
+    void showMenusFor(const KVCam *cam);
 
     bool expert() const { return expert_; }
     void setExpert(bool on) { expert_ = on; }

@@ -24,4 +24,15 @@ std::vector<PopupEntry> popupEntries(bool hasCamera, uint32_t flags, bool config
     return e;
 }
 
+MenuState menuState(const KVCam *cam) {
+    MenuState m;
+    if (cam == nullptr) return m;
+    m.tools = true;
+    const bool configurable = cam->hasFlag(kCamConfigurable);
+    m.registers = configurable;
+    m.configure = configurable;
+    m.calibration = configurable && cam->serves(Feature::ReferenceVoltages);
+    return m;
+}
+
 }  // namespace kvremote

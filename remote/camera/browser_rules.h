@@ -34,4 +34,18 @@ struct PopupEntry {
 std::vector<PopupEntry> popupEntries(bool hasCamera, uint32_t cameraFlags, bool configurable,
                                      bool openFailed = false, bool undetected = false);
 
+class KVCam;
+
+// Which menu commands the selected camera (null: none) allows: the Tools menu
+// with any camera; "Registers..." and "Configure..." when it opened without
+// problems; "Calibration..." besides only when its family has reference
+// voltages (the 640 family has none: its DAC functions are stubs).
+struct MenuState {
+    bool tools = false;
+    bool registers = false;
+    bool calibration = false;
+    bool configure = false;
+};
+MenuState menuState(const KVCam *cam);
+
 }  // namespace kvremote

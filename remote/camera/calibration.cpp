@@ -33,7 +33,7 @@ KVCam *calibrationCamera(const CalibrationEnv &env) {
         logError(kNoCurrentCamera);
         return nullptr;
     }
-    if (!env.camera->hasFlag(kCamCalibration)) {
+    if (!env.camera->hasFlag(kCamCalibration) || !env.camera->serves(Feature::ReferenceVoltages)) {
         logError("This camera does not support calibration.");
         return nullptr;
     }

@@ -6,6 +6,28 @@
 
 namespace kvremote {
 
+namespace {
+
+bool endsWith(const std::string &s, const std::string &suffix) {
+    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+}  // namespace
+
+std::string infoValue(const std::string &name, const CameraValue &v) {
+    char buf[32];
+    if (v.type == CV_FLAGS) {
+        std::snprintf(buf, sizeof buf, "0x%02X", v.value.u & 0xFFu);
+        return buf;
+    }
+    const bool integer = v.type == CV_SMALL || v.type == CV_INT16 || v.type == CV_INT24 || v.type == CV_UINT32;
+    if (integer && endsWith(name, "Flags")) {
+        std::snprintf(buf, sizeof buf, v.type == CV_UINT32 ? "0x%08X" : "0x%X", v.value.u);
+        return buf;
+    }
+    return formatValue(v);
+}
+
 void reportError(int code, Shell &shell, const CamctlApi &api) {
     if (code == KV_ERR_UNKNOWN_PROPERTY) return;
     const char *text = api.getErrorString(code);
@@ -16,8 +38,16 @@ void reportError(int code, Shell &shell, const CamctlApi &api) {
 void resetRoutine(KVCam &cam, Shell &shell) {
     shell.setStatus(kStatusResetting);
     shell.setBusy(true);
-    cam.reset();
+    const int rc = cam.reset();
     shell.setBusy(false);
+    // A reset that failed leaves the camera in an unknown state: say so
+    // instead of "Status OK".
+    if (rc < 0) {
+        logError("Camera reset failed: " + cam.errorText(rc));
+        shell.setStatus(kStatusError);
+        return;
+    }
+    logStatus("Camera reset.");
     shell.setStatus(kStatusOk);
 }
 
@@ -35,7 +65,7 @@ std::string infoListing(KVCam &cam) {
     int rc = api.getFirstProperty(cam.handle(), &name, &v);
     for (int steps = 0; rc != 0 && name != nullptr && steps < 4096; ++steps) {
         if (name != previous) {
-            std::string value = rc < 0 ? cam.errorText(rc) : formatValue(v);
+            std::string value = rc < 0 ? cam.errorText(rc) : infoValue(name, v);
             char line[512];
             std::snprintf(line, sizeof line, "%24s : %s\n", name, value.c_str());
             out += line;

@@ -167,18 +167,27 @@ void reportFailedProgramming(KVCam &cam, int result, int written, Prompt &prompt
 int recoveryCommand(KVCam &cam, bool expert, Prompt &prompt, Shell &shell) {
     std::string path = prompt.openFileName("Select EEPROM file", kvhex::kHexWildcard);
     if (path.empty()) return 0;
+    // Every way out before programming leaves the EEPROM as it was; the log
+    // says which.
+    auto refused = [&](const std::string &why) {
+        logWarning("EEPROM recovery from " + path + " refused: " + why + " Nothing was written.");
+        return 0;
+    };
     kvhex::HexImage image;
     int rc = kvhex::loadHexFile(path, image, [](const std::string &text) { logError(text); });
     // A LUT file carries curve values under "Type" instead of "EEPROMSize":
     // programmed from address 0 it would overwrite the settings, expert or not.
     if (rc != 0 || image.lut || (!expert && !kvhex::verify(image))) {
         prompt.message(kLoadFailed, "Error", Icon::Error);
-        return 0;
+        return refused(image.lut && rc == 0 ? "it is a LUT file, not an EEPROM image."
+                                            : "the file is not a valid EEPROM hex file.");
     }
-    if (!acceptStructure(cam, image, expert, prompt)) return 0;
+    if (!acceptStructure(cam, image, expert, prompt)) return refused("the image would leave the camera unusable.");
     std::string unknown;
-    if (!acceptIdentity(cam, image, expert, prompt, unknown)) return 0;
-    if (!prompt.askYesNo(kConfirmProgram + unknown, "Confirmation", Icon::Question)) return 0;
+    if (!acceptIdentity(cam, image, expert, prompt, unknown))
+        return refused("the file belongs to another camera.");
+    if (!prompt.askYesNo(kConfirmProgram + unknown, "Confirmation", Icon::Question))
+        return refused("not confirmed.");
 
     CamEeprom port(cam);
     shell.beginProgress("Please be patient", "Programming Eeprom", true, false);
@@ -196,6 +205,10 @@ int recoveryCommand(KVCam &cam, bool expert, Prompt &prompt, Shell &shell) {
     logVerbose(line);
     // The camera's header, flags and caches follow the new EEPROM.
     int code = cam.reopen();
+    if (code >= 0) {
+        logStatus("EEPROM programmed from " + path + "; the camera was reset and opened again.");
+        shell.setStatus(kStatusOk);
+    }
     if (code < 0) {
         logError("The camera does not open with its new EEPROM: " + cam.errorText(code));
         logError(cam.hasFlag(kCamRaw) && cam.handle() != nullptr

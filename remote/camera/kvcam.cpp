@@ -32,19 +32,22 @@ std::string formatValue(const CameraValue &v) {
     }
 }
 
-KVCam::KVCam(void *handle, const CamctlApi &api) : handle_(handle), api_(api) {}
+KVCam::KVCam(void *handle, const CamctlApi &api, kvfamily::Family family)
+    : handle_(handle), api_(api), family_(family) {}
 
-std::unique_ptr<KVCam> KVCam::open(const std::string &port, int &code, const CamctlApi &api) {
+std::unique_ptr<KVCam> KVCam::open(const std::string &port, int &code, const CamctlApi &api,
+                                   kvfamily::Family family) {
     void *handle = nullptr;
     code = api.openCamera(port.c_str(), &handle);
     if (code < 0) return nullptr;
-    auto cam = adopt(handle, port, code, api);
+    auto cam = adopt(handle, port, code, api, family);
     if (cam) cam->identify(code);
     return cam;
 }
 
-std::unique_ptr<KVCam> KVCam::adopt(void *handle, const std::string &port, int &code, const CamctlApi &api) {
-    std::unique_ptr<KVCam> cam(new (std::nothrow) KVCam(handle, api));
+std::unique_ptr<KVCam> KVCam::adopt(void *handle, const std::string &port, int &code, const CamctlApi &api,
+                                    kvfamily::Family family) {
+    std::unique_ptr<KVCam> cam(new (std::nothrow) KVCam(handle, api, family));
     if (!cam) {
         // Without a camera object nobody would close the port.
         api.closeCom(handle);
@@ -70,10 +73,11 @@ void *KVCam::rawHandle(const std::string &port, int &code, const CamctlApi &api)
     return handle;
 }
 
-std::unique_ptr<KVCam> KVCam::openRaw(const std::string &port, int &code, const CamctlApi &api) {
+std::unique_ptr<KVCam> KVCam::openRaw(const std::string &port, int &code, const CamctlApi &api,
+                                      kvfamily::Family family) {
     void *handle = rawHandle(port, code, api);
     if (handle == nullptr) return nullptr;
-    auto cam = adopt(handle, port, code, api);
+    auto cam = adopt(handle, port, code, api, family);
     if (cam) cam->flags_ = kCamRaw;
     return cam;
 }
@@ -177,17 +181,21 @@ void KVCam::forgetMasks() {
     for (auto &m : masks_) m = MaskPair{};
 }
 
+// A characteristic the camera's family lacks is answered as its library's
+// stub would answer, without calling it.
 int KVCam::readCharacteristic(int kind) {
     switch (kind) {
-    case 0: return api_.readGain(handle_);
-    case 1: return api_.readCFR(handle_);
-    case 2: return api_.readSkim(handle_);
+    case 0: return serves(Feature::HighGain) ? api_.readGain(handle_) : KV_ERR_UNSUPPORTED;
+    case 1: return serves(Feature::ConstantFrameRate) ? api_.readCFR(handle_) : KV_ERR_UNSUPPORTED;
+    case 2: return serves(Feature::Skim) ? api_.readSkim(handle_) : KV_ERR_UNSUPPORTED;
     case 3: return api_.readBitMode(handle_);
     default: return KV_ERR_UNKNOWN_CASE;
     }
 }
 
-int KVCam::setVurIza(int value) { return api_.setVurIza(handle_, value); }
+int KVCam::setVurIza(int value) {
+    return serves(Feature::VurIza) ? api_.setVurIza(handle_, value) : KV_NOT_SUPPORTED;
+}
 
 int KVCam::eepromSize() {
     int code = api_.readEeprom(handle_, 0);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "camctl_api.h"
+#include "family_features.h"
 
 #include <memory>
 #include <optional>
@@ -38,16 +39,17 @@ std::string formatValue(const CameraValue &v);
 
 class KVCam {
 public:
-    // Opens the camera on `port`. `code` receives the library's open code (or -2).
-    // Null when the library refused the open (code < 0).
-    static std::unique_ptr<KVCam> open(const std::string &port, int &code,
-                                       const CamctlApi &api = camctlApi());
+    // Opens the camera on `port` through `api`, the table of the library of
+    // `family`. `code` receives the library's open code (or -2). Null when the
+    // library refused the open (code < 0).
+    static std::unique_ptr<KVCam> open(const std::string &port, int &code, const CamctlApi &api,
+                                       kvfamily::Family family = kvfamily::Family::F1024);
     // Opens the port alone, without reading the camera's header, so that an
     // EEPROM that no longer lets the camera open can be dumped and programmed.
     // The camera has only register and EEPROM access (flag kCamRaw). `code`
     // receives 0 or the negative code of the port open.
-    static std::unique_ptr<KVCam> openRaw(const std::string &port, int &code,
-                                          const CamctlApi &api = camctlApi());
+    static std::unique_ptr<KVCam> openRaw(const std::string &port, int &code, const CamctlApi &api,
+                                          kvfamily::Family family = kvfamily::Family::F1024);
     ~KVCam() = default;
     KVCam(const KVCam &) = delete;
     KVCam &operator=(const KVCam &) = delete;
@@ -65,6 +67,9 @@ public:
     void setModelName(std::string name) { modelName_ = std::move(name); }
     int lastResult() const { return lastResult_; }
     const CamctlApi &api() const { return api_; }
+    kvfamily::Family family() const { return family_; }
+    // True when the camera's family serves `feature` (family_features.h).
+    bool serves(Feature feature) const { return familyServes(family_, feature); }
 
     // The property's value; type 0 when the lookup failed (code in lastResult()).
     CameraValue getProperty(const char *name);
@@ -109,10 +114,11 @@ public:
     const std::string &port() const { return port_; }
 
 private:
-    KVCam(void *handle, const CamctlApi &api);
+    KVCam(void *handle, const CamctlApi &api, kvfamily::Family family);
     // A camera object for an opened handle on `port`; closes the handle and
     // sets `code` to kCamErrNotCreated when the object cannot be made.
-    static std::unique_ptr<KVCam> adopt(void *handle, const std::string &port, int &code, const CamctlApi &api);
+    static std::unique_ptr<KVCam> adopt(void *handle, const std::string &port, int &code, const CamctlApi &api,
+                                        kvfamily::Family family);
     // Reads what the camera object keeps of a camera just opened with `code`.
     void identify(int code);
     // The raw handle for `port`, or null with `code` set.
@@ -133,6 +139,7 @@ private:
     std::string modelName_;
     int lastResult_ = 0;
     const CamctlApi &api_;
+    kvfamily::Family family_;
 };
 
 }  // namespace kvremote

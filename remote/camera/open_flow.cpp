@@ -69,13 +69,13 @@ bool acceptFirmware(KVCam &cam, OpenEnv &env) {
 }  // namespace
 
 std::unique_ptr<KVCam> openFamilyCamera(const std::string &port, std::optional<kvfamily::Family> family,
-                                        OpenEnv &env, bool *undetected) {
+                                        Prompt &prompt, Shell &shell, bool expert, bool *undetected) {
     if (undetected != nullptr) *undetected = false;
     if (!family) {
         kvfamily::ProbeResult probe = kvfamily::probeFamily(port);
         if (probe.outcome != kvfamily::ProbeOutcome::Found) {
             if (undetected != nullptr) *undetected = probe.outcome != kvfamily::ProbeOutcome::PortUnavailable;
-            env.prompt.message(withText(kCouldNotOpen, probe.message), "Error", Icon::Error);
+            prompt.message(withText(kCouldNotOpen, probe.message), "Error", Icon::Error);
             return nullptr;
         }
         family = probe.family;
@@ -83,10 +83,10 @@ std::unique_ptr<KVCam> openFamilyCamera(const std::string &port, std::optional<k
     }
     const kvfamily::FamilyLibrary &lib = kvfamily::familyLibrary(*family);
     if (!lib.loaded) {
-        env.prompt.message(withText(kCouldNotOpen, lib.error), "Error", Icon::Error);
+        prompt.message(withText(kCouldNotOpen, lib.error), "Error", Icon::Error);
         return nullptr;
     }
-    OpenEnv familyEnv{env.prompt, env.shell, env.expert, lib.api};
+    OpenEnv familyEnv{prompt, shell, expert, lib.api, *family};
     return openWithChecks(port, familyEnv);
 }
 
@@ -99,7 +99,7 @@ bool needsResetOnOpen(int typeCode) {
 
 std::unique_ptr<KVCam> openWithChecks(const std::string &port, OpenEnv &env) {
     int code = 0;
-    auto cam = KVCam::open(port, code, env.api);
+    auto cam = KVCam::open(port, code, env.api, env.family);
     if (!cam) {
         const char *text = env.api.getErrorString(code);
         env.prompt.message(withText(kCouldNotOpen, text != nullptr ? text : ""), "Error", Icon::Error);

@@ -16,8 +16,10 @@ namespace kvremote {
 struct OpenEnv {
     Prompt &prompt;
     Shell &shell;
-    bool expert = false;
-    const CamctlApi &api = camctlApi();
+    bool expert;
+    // The library that opens the camera, and its family.
+    const CamctlApi &api;
+    kvfamily::Family family = kvfamily::Family::F1024;
 };
 
 // Opens the camera on `port` and runs the open-time checks with their messages.
@@ -28,9 +30,9 @@ std::unique_ptr<KVCam> openWithChecks(const std::string &port, OpenEnv &env);
 // Opens the camera on `port` with the library of its family: `family`, or the
 // family the probe finds. A port where no family answered gets the "Could not
 // open Camera" message with the probe's finding, and `*undetected` is set so
-// that the user can be offered to name the family. `env.api` is not used.
+// that the user can be offered to name the family.
 std::unique_ptr<KVCam> openFamilyCamera(const std::string &port, std::optional<kvfamily::Family> family,
-                                        OpenEnv &env, bool *undetected);
+                                        Prompt &prompt, Shell &shell, bool expert, bool *undetected);
 
 // Type codes whose cameras need a reset before their parameters can be trusted.
 bool needsResetOnOpen(int typeCode);

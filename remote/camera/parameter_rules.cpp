@@ -127,7 +127,7 @@ ParameterState ParameterRules::load() {
 
     int volt1 = 0, volt2 = 0;
     float comp = 0;
-    const int vuriza = api.readVurIza2(h, &volt1, &volt2, &comp);
+    const int vuriza = cam_.serves(Feature::VurIza) ? api.readVurIza2(h, &volt1, &volt2, &comp) : KV_NOT_SUPPORTED;
     if (vuriza >= 0) {
         s.ll1 = vurIzaPercent(volt1);
         s.ll2 = vurIzaPercent(volt2);
@@ -169,11 +169,18 @@ std::optional<ParameterRules::CfrView> ParameterRules::setFrameTime(const std::s
         return std::nullopt;
     }
     const CamctlApi &api = cam_.api();
+    CfrView view;
+    // Where the frame simply follows the exposure there is nothing to set;
+    // the camera's timing is shown as it is.
+    if (!cam_.serves(Feature::FrameTime)) {
+        view.timing = timing();
+        return view;
+    }
     const int rc = api.setFrameTime(cam_.handle(), *ms / 1000.0f);
     if (rc < 0) report(rc);
-    CfrView view;
-    if (const int c = api.setCFR(cam_.handle(), cfr ? 1u : 0u); c < 0) report(c);
-    if (!cfr && skim) {
+    if (cam_.serves(Feature::ConstantFrameRate))
+        if (const int c = api.setCFR(cam_.handle(), cfr ? 1u : 0u); c < 0) report(c);
+    if (!cfr && skim && cam_.serves(Feature::Skim)) {
         logWarning("CFR off conflicts with Skimming. Turning Skim off.");
         if (const int c = api.setSkim(cam_.handle(), 0); c < 0) report(c);
         view.clearSkim = true;
@@ -202,6 +209,7 @@ bool ParameterRules::setSkim(bool checked, bool constantFrameRate) {
                         Icon::Error);
         return false;
     }
+    if (!cam_.serves(Feature::Skim)) return false;
     const int rc = cam_.api().setSkim(cam_.handle(), checked ? 1 : 0);
     if (rc < 0) {
         report(rc);
@@ -218,6 +226,7 @@ bool ParameterRules::setSkim(bool checked, bool constantFrameRate) {
 // register ("IVoltageSkim", so it is read back at the next opening and saved
 // with the settings) and latched into the skim DAC at once.
 int ParameterRules::writeSkimVoltage(float sliderValue) {
+    if (!cam_.serves(Feature::Skim)) return 0;
     const float held = clampSliderValue(std::isfinite(sliderValue) ? sliderValue : 0.0f, 0.0f, 65535.0f);
     const int word = static_cast<int>(held) & 0xFFC0;
     int rc = cam_.setIntProperty("IVoltageSkim", word);
@@ -230,6 +239,7 @@ int ParameterRules::writeSkimVoltage(float sliderValue) {
 int ParameterRules::setSkimVoltage(float sliderValue) { return writeSkimVoltage(sliderValue); }
 
 void ParameterRules::setHighGain(bool on) {
+    if (!cam_.serves(Feature::HighGain)) return;
     const int rc = cam_.api().setGain(cam_.handle(), on ? 1u : 0u);
     if (rc < 0) report(rc);
 }

@@ -30,6 +30,8 @@ bool ParameterRules::storeInEeprom() {
 }
 
 bool ParameterRules::factoryReset() {
+    // The 640 family keeps no factory settings to restore.
+    if (!cam_.serves(Feature::FactoryReset)) return false;
     if (!prompt_.askYesNo("Are you sure you want to restore the factory\ndefaults? This will DESTROY your current "
                           "default\nsettings and camera calibration!",
                           "Confirmation request", Icon::Question))
@@ -43,6 +45,8 @@ bool ParameterRules::factoryReset() {
     cam_.forgetMasks();
     if (rc < 0) {
         report(rc);
+    } else if (rc == KV_NOT_SUPPORTED) {
+        logWarning("This camera keeps no factory settings; nothing was restored.");
     } else {
         logStatus("Factory settings restored");
         shell_.setStatus(kStatusOk);

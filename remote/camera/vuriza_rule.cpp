@@ -33,7 +33,8 @@ void ParameterRules::setVurIza2(float ll1, float ll2, float comp) {
 VurIzaView ParameterRules::setVurIza(VurIzaMode mode, float ll1, float ll2, float comp, bool skim,
                                      float skimSlider, VurIzaChange changed) {
     VurIzaView view{false, ll1, ll2, comp};
-    if (mode == VurIzaMode::Default) return view;  // the camera keeps what it has
+    // The camera keeps what it has; a family without VurIza has nothing to set.
+    if (mode == VurIzaMode::Default || !cam_.serves(Feature::VurIza)) return view;
     if (mode == VurIzaMode::Off) {
         if (const int rc = cam_.setVurIza(0); rc < 0) report(rc);
         return view;

@@ -61,6 +61,7 @@ ParameterDialog::ParameterDialog(KVMain *frame, KVCam &cam, const std::string &p
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       frame_(frame), cam_(cam), port_(port), rules_(cam, frame->prompt(), *frame) {
     state_ = rules_.load();
+    parts_ = parameterParts(cam_, state_);
 
     auto *top = new wxBoxSizer(wxVERTICAL);
     notebook_ = new wxNotebook(this, ID_PAR_NOTEBOOK);
@@ -76,11 +77,12 @@ ParameterDialog::ParameterDialog(KVMain *frame, KVCam &cam, const std::string &p
     reset->SetToolTip("Reset camera and load boot up values");
     auto *store = new wxButton(this, ID_PAR_STORE, "Store in EEPROM");
     store->SetToolTip("Store Settings in EEPROM as bootup defaults");
-    auto *factory = new wxButton(this, ID_PAR_FACTORY, "Factory Reset");
-    factory->SetToolTip("Restore factory presets from EEPROM");
+    factory_ = new wxButton(this, ID_PAR_FACTORY, "Factory Reset");
+    factory_->SetToolTip("Restore factory presets from EEPROM");
+    factory_->Enable(parts_.factoryReset);
     bottom->Add(reset, 0, wxRIGHT, 5);
     bottom->Add(store, 0, wxRIGHT, 5);
-    bottom->Add(factory, 0, wxRIGHT, 5);
+    bottom->Add(factory_, 0, wxRIGHT, 5);
     top->Add(bottom, 0, wxLEFT | wxRIGHT, 5);
 
     auto *rateRow = new wxBoxSizer(wxHORIZONTAL);
@@ -137,15 +139,17 @@ void ParameterDialog::buildExposurePage() {
     const wxString modes[] = {"Free Running", "Extern Sync", "Triggering"};
     sync_ = new wxRadioBox(page, ID_PAR_SYNC, "Triggering mode", wxDefaultPosition, wxDefaultSize, 3, modes, 1);
     sync_->SetToolTip("Triggering mode for the camera. Free running delivers consecutive images");
-    auto *advanced = new wxButton(page, ID_PAR_ADVANCED, "Advanced...");
-    advanced->SetToolTip("Advanced external Triggering modes");
+    advanced_ = new wxButton(page, ID_PAR_ADVANCED, "Advanced...");
+    advanced_->SetToolTip("Advanced external Triggering modes");
+    advanced_->Enable(parts_.advancedTrigger);
     auto *syncRow = new wxBoxSizer(wxHORIZONTAL);
     syncRow->Add(sync_, 0, wxRIGHT, 10);
-    syncRow->Add(advanced, 0, wxALIGN_BOTTOM);
+    syncRow->Add(advanced_, 0, wxALIGN_BOTTOM);
     sizer->Add(syncRow, 0, wxALL, 8);
 
     cfr_ = new wxCheckBox(page, ID_PAR_CFR, "Constant FrameRate");
     cfr_->SetToolTip("Disabling this will deliver consecutive images");
+    cfr_->Enable(parts_.constantFrameRate);
     sizer->Add(cfr_, 0, wxLEFT | wxRIGHT | wxBOTTOM, 8);
 
     auto *g = grid();
@@ -199,6 +203,7 @@ void ParameterDialog::buildCharacteristicsPage() {
     auto *sizer = new wxBoxSizer(wxVERTICAL);
     highGain_ = new wxCheckBox(page, ID_PAR_HIGH_GAIN, "High Gain");
     highGain_->SetToolTip("Enable high gain on sensor");
+    highGain_->Enable(parts_.highGain);
     sizer->Add(highGain_, 0, wxALL, 8);
     auto *g = grid();
     resolution_ = labelled(page, g, "Resol. mode", new wxChoice(page, ID_PAR_RESOLUTION));
@@ -212,6 +217,7 @@ void ParameterDialog::buildCharacteristicsPage() {
     sizer->Add(g, 0, wxEXPAND | wxALL, 8);
     if (state_.numberOfLuts) {
         editLut_ = new wxButton(page, ID_PAR_EDIT_LUT, "Edit LUT...");
+        editLut_->Enable(parts_.editLut);
         sizer->Add(editLut_, 0, wxLEFT | wxBOTTOM, 8);
     }
     if (state_.fastMode) {
@@ -225,16 +231,21 @@ void ParameterDialog::buildCharacteristicsPage() {
 void ParameterDialog::buildVurIzaPage() {
     auto *page = new wxPanel(notebook_);
     auto *sizer = new wxBoxSizer(wxVERTICAL);
+    if (!parts_.vurIza && !parts_.skim)
+        sizer->Add(new wxStaticText(page, wxID_ANY, "Cameras of this family have neither VurIza nor skimming."), 0,
+                   wxLEFT | wxRIGHT | wxTOP, 8);
     const wxString modes[] = {"Default", "Off", "VurIza2"};
     vurIza_ = new wxRadioBox(page, ID_PAR_VURIZA, "VurIza Control:", wxDefaultPosition, wxDefaultSize, 3, modes, 3);
+    vurIza_->Enable(parts_.vurIza);
     sizer->Add(vurIza_, 0, wxALL, 8);
     ll1_ = new ValueSlider(page, ID_PAR_LL1, "LL1", 0, 100, 1);
     ll2_ = new ValueSlider(page, ID_PAR_LL2, "LL2", 0, 100, 1);
     comp_ = new ValueSlider(page, ID_PAR_COMP, "COMP", 0, 100, 1);
     for (auto *s : {ll1_, ll2_, comp_}) sizer->Add(s, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
     skim_ = new wxCheckBox(page, ID_PAR_SKIM, "Skim");
+    skim_->Enable(parts_.skim);
     sizer->Add(skim_, 0, wxALL, 8);
-    if (state_.skimVoltage) {
+    if (state_.skimVoltage && parts_.skim) {
         skimming_ = new ValueSlider(page, ID_PAR_SKIMMING, "Skimming", 0, 65535, 1);
         sizer->Add(skimming_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
     }
@@ -286,8 +297,8 @@ void ParameterDialog::showWindow(const WOI &w) {
 // outside, and without constant frame rate frames follow back to back.
 void ParameterDialog::updateSliderEnabling(bool) {
     const bool paced = sync_->GetSelection() == static_cast<int>(SyncChoice::FreeRunning) && cfr_->GetValue();
-    frameTime_->Enable(paced);
-    const bool vuriza2 = vurIza_->GetSelection() == static_cast<int>(VurIzaMode::VurIza2);
+    frameTime_->Enable(paced && parts_.frameTime);
+    const bool vuriza2 = parts_.vurIza && vurIza_->GetSelection() == static_cast<int>(VurIzaMode::VurIza2);
     for (auto *s : {ll1_, ll2_, comp_}) s->Enable(vuriza2);
 }
 

@@ -9,6 +9,7 @@
 // for the port and clears the flag.
 #pragma once
 
+#include "parameter_parts.h"
 #include "parameter_rules.h"
 
 #include <wx/dialog.h>
@@ -87,6 +88,8 @@ public:
     KVCam &camera() { return cam_; }
     wxButton *editLutButton() const { return editLut_; }
     wxNotebook *notebook() const { return notebook_; }
+    // What the dialog offers for its camera.
+    const ParameterParts &parts() const { return parts_; }
 
 private:
     void buildExposurePage();
@@ -129,9 +132,12 @@ private:
     std::string port_;
     ParameterRules rules_;
     ParameterState state_;
+    ParameterParts parts_;
 
     wxNotebook *notebook_ = nullptr;
     wxRadioBox *sync_ = nullptr;
+    wxButton *advanced_ = nullptr;
+    wxButton *factory_ = nullptr;
     wxCheckBox *cfr_ = nullptr;
     wxSpinCtrl *linePause_ = nullptr;
     wxTextCtrl *exposure_ = nullptr;

@@ -7,6 +7,7 @@
 #include "cam_info_box.h"
 #include "camera_browser.h"
 #include "kvcam.h"
+#include "parameter_dialog.h"
 #include "pic640.h"
 #include "camera1024.h"
 #include "pty_pair.h"
@@ -14,6 +15,8 @@
 #include "reply_waits.h"
 
 #include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/textctrl.h>
 
 using namespace kvremote;
 using kvtest::GuiTest;
@@ -30,6 +33,26 @@ std::vector<std::string> popupLabels(CameraBrowser &tree, const wxTreeItemId &it
 std::string infoText(KVCam &cam) {
     CamInfoBox box(mainFrame(), cam);
     return box.text()->GetValue().utf8_string();
+}
+
+// The parameter dialog of `cam`, found among the frame's children.
+ParameterDialog *parameterDialogOf(KVCam &cam) {
+    for (wxWindow *w : mainFrame()->GetChildren())
+        if (auto *d = dynamic_cast<ParameterDialog *>(w); d != nullptr && &d->camera() == &cam) return d;
+    return nullptr;
+}
+
+std::vector<std::string> pageTitles(wxNotebook &book) {
+    std::vector<std::string> titles;
+    for (size_t i = 0; i < book.GetPageCount(); ++i) titles.push_back(book.GetPageText(i).utf8_string());
+    return titles;
+}
+
+// Whether the control labelled `label` in `dialog` can be used; a control
+// that is missing counts as unusable.
+bool usable(wxWindow &dialog, const char *label) {
+    wxWindow *w = wxWindow::FindWindowByLabel(label, &dialog);
+    return w != nullptr && w->IsEnabled();
 }
 
 }  // namespace
@@ -69,6 +92,60 @@ TEST_F(GuiTest, BothFamiliesOpenSideBySide) {
         EXPECT_NE(text.find(line), std::string::npos) << text;
     }
     EXPECT_NE(&opened[0]->api(), &opened[1]->api());
+    // Flag properties in hexadecimal, as kvctl shows them.
+    char flags[64];
+    std::snprintf(flags, sizeof flags, "%24s : %s\n", "TriggerFlags", "0x02");
+    EXPECT_NE(infoText(*opened[1]).find(flags), std::string::npos) << infoText(*opened[1]);
+}
+
+// Each family's camera gets its parameter dialog; what the 640 family's
+// library carries only as stubs is there but disabled, and the Camera menu
+// offers calibration only to the camera that has reference voltages.
+TEST_F(GuiTest, ParameterDialogOffersWhatEachFamilyServes) {
+    kvsim::Camera1024 cam1024(10);
+    kvsim::Pic640 cam640(18, 1500);
+    kvsim::PtyServer s1024(cam1024), s640(cam640);
+    startFrame(s1024.slavePath() + ":" + s640.slavePath());
+    CameraBrowser &tree = *frame->browser();
+    const std::vector<std::string> pages{"Exposure/Trigger", "Window", "Characteristics", "VurIza/Skim"};
+    // Parts that only the 1024 family serves, and parts both serve.
+    const char *only1024[] = {"Constant FrameRate", "Advanced...", "High Gain", "VurIza Control:", "Skim",
+                              "Factory Reset"};
+    const int both[] = {ID_PAR_SYNC, ID_PAR_EXPOSURE, ID_PAR_SET_WINDOW, ID_PAR_RESOLUTION, ID_PAR_STORE,
+                        ID_PAR_RESET};
+    struct Case {
+        std::string port;
+        bool is1024;
+    } cases[] = {{s1024.slavePath(), true}, {s640.slavePath(), false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.is1024 ? "1024 family" : "640 family");
+        wxTreeItemId item = tree.findPort(c.port);
+        ASSERT_TRUE(item.IsOk());
+        tree.SelectItem(item);
+        KVCam *cam = tree.open(item);
+        ASSERT_NE(cam, nullptr) << logText();
+        EXPECT_EQ(frame->GetMenuBar()->IsEnabled(ID_CALIBRATION), c.is1024);
+        EXPECT_TRUE(frame->GetMenuBar()->IsEnabled(ID_REGISTERS));
+        tree.configure();
+        kvtest::guiApp().flush();
+        ParameterDialog *dlg = parameterDialogOf(*cam);
+        ASSERT_NE(dlg, nullptr) << logText();
+        EXPECT_EQ(pageTitles(*dlg->notebook()), pages);
+        for (const char *label : only1024) EXPECT_EQ(usable(*dlg, label), c.is1024) << label;
+        for (int id : both) {
+            wxWindow *w = dlg->FindWindow(id);
+            EXPECT_TRUE(w != nullptr && w->IsEnabled()) << "control " << id;
+        }
+        // The frame follows the exposure on the 640 family: nothing to type.
+        auto *frameTime = dynamic_cast<wxTextCtrl *>(dlg->FindWindow(ID_PAR_FRAME_TIME));
+        ASSERT_NE(frameTime, nullptr);
+        if (!c.is1024) {
+            EXPECT_FALSE(frameTime->IsEnabled());
+        }
+        dlg->Close(true);
+        kvtest::guiApp().flush();
+        EXPECT_FALSE(cam->hasFlag(kCamDialogOpen));
+    }
 }
 
 TEST_F(GuiTest, PortWithoutAnswerOffersToNameTheFamily) {

@@ -49,7 +49,7 @@ protected:
     void open(const char *model) {
         sim = std::make_unique<kvtest::SimCamera1024>(model, kvtest::Sim1024Options{.open = false});
         int code = 0;
-        cam = KVCam::open(sim->port(), code);
+        cam = KVCam::open(sim->port(), code, kvremote::camctlApi());
         ASSERT_TRUE(cam) << code;
         dialog = new LUTConfigDialog(parent, *cam, shell, prompt, [this] { ++lutModeSelected; });
         dialog->Show();

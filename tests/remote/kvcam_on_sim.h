@@ -22,7 +22,7 @@ protected:
         o.open = false;
         sim = std::make_unique<SimCamera1024>(10, o);
         int code = -1;
-        cam = kvremote::KVCam::open(sim->port(), code);
+        cam = kvremote::KVCam::open(sim->port(), code, kvremote::camctlApi());
         ASSERT_TRUE(cam) << "open code " << code;
         ASSERT_EQ(code, 0);
         previousSink = kvremote::setLogSink([this](kvremote::LogLevel level, const std::string &text) {

@@ -58,7 +58,7 @@ protected:
     void SetUp() override {
         sim = std::make_unique<kvtest::SimCamera1024>("QS-D1024-80-CL-8", kvtest::Sim1024Options{.open = false});
         int code = 0;
-        cam = KVCam::open(sim->port(), code);
+        cam = KVCam::open(sim->port(), code, kvremote::camctlApi());
         ASSERT_TRUE(cam) << code;
         auto g = readLUTGeometry(*cam);
         ASSERT_EQ(g.depth, 10);

@@ -64,7 +64,7 @@ protected:
         o.open = false;
         sim = std::make_unique<kvtest::SimCamera1024>(typeCode, o);
         int code = -1;
-        cam = kvremote::KVCam::open(sim->port(), code);
+        cam = kvremote::KVCam::open(sim->port(), code, kvremote::camctlApi());
         ASSERT_NE(cam, nullptr) << code;
         ASSERT_EQ(code, 0);
         rules = std::make_unique<ParameterRules>(*cam, prompt, shell);

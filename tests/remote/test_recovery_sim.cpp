@@ -226,7 +226,7 @@ TEST(Recovery, KVRemoteRecoveryStoppedHalfWayCompletesTheSecondTime) {
         std::unique_ptr<KVCam> cam;
         {
             kvtest::TimeoutScale scale(c.stop == Stop::Silence ? "3" : "20");
-            cam = KVCam::open(b.sim.port(), code);
+            cam = KVCam::open(b.sim.port(), code, kvremote::camctlApi());
         }
         ASSERT_TRUE(cam) << code;
         kvtest::ScriptedPrompt prompt;
@@ -247,7 +247,7 @@ TEST(Recovery, KVRemoteRecoveryStoppedHalfWayCompletesTheSecondTime) {
         } else {
             // Switched off and on: the camera is opened anew.
             cam->closePort();
-            cam = KVCam::open(b.sim.port(), code);
+            cam = KVCam::open(b.sim.port(), code, kvremote::camctlApi());
             ASSERT_TRUE(cam) << code;
         }
 
