@@ -78,6 +78,15 @@ PortLink::PortLink(std::string path, std::string target, bool force)
     struct stat st{};
     if (lstat(path_.c_str(), &st) == 0 && !S_ISLNK(st.st_mode))
         throw std::runtime_error(path_ + " exists and is not a symbolic link; only a link is replaced");
+    // A link without a lock file beside it was not made by a simulator (by
+    // hand, to a real port, say): while it leads to a terminal that exists it
+    // is somebody's, and only `force` replaces it. With a lock file the lock
+    // alone tells, whatever terminal the number has come to name meanwhile.
+    struct stat lockSt{}, leadsTo{};
+    if (!force && lstat(lockPath_.c_str(), &lockSt) != 0 && errno == ENOENT && stat(path_.c_str(), &leadsTo) == 0 &&
+        S_ISCHR(leadsTo.st_mode))
+        throw LinkInUse(path_ + " leads to the terminal " + linkTarget(path_) +
+                        ", which no kvsim serves; choose another --link, or give --force to replace the link");
     std::string owner;
     lockFd_ = lockFile(lockPath_, &owner);
     if (lockFd_ < 0) {

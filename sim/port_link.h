@@ -20,11 +20,13 @@ public:
 // The holder keeps an exclusive lock on the file PATH.lock (which names its
 // process and terminal) for as long as it lives; the kernel drops the lock when
 // the process ends, however it ends. So a link whose lock nobody holds is
-// stale (its simulator ended without removing it, or it was made by hand) and
-// is replaced; a link whose lock is held belongs to a running simulator and is
-// taken over only with `force` (LinkInUse otherwise). The terminal's own path
-// cannot tell this: pseudo-terminal numbers are used again as soon as they are
-// free. Anything but a symbolic link at `path` is never replaced. Claims and
+// stale (its simulator ended without removing it) and is replaced; a link
+// whose lock is held belongs to a running simulator and is taken over only
+// with `force` (LinkInUse otherwise). The terminal's own path cannot tell
+// this: pseudo-terminal numbers are used again as soon as they are free. A
+// link without a lock file (made by hand) is replaced while it leads nowhere
+// or to no terminal; one that leads to a terminal only with `force`. Anything
+// but a symbolic link at `path` is never replaced. Claims and
 // releases in one folder take turns, so two simulators never both find a
 // path free. Throws std::runtime_error when the link or its lock cannot be
 // made.

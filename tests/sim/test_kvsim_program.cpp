@@ -220,7 +220,7 @@ bool exists(const std::string &path) { return std::filesystem::exists(std::files
 // running simulator (whose exit would then remove it), but it does replace a
 // link left behind by one that was killed, and takes a live one with --force.
 TEST(KvsimProgram, TakesALinkOfARunningSimulatorOnlyWithForce) {
-    enum class Before { Nothing, StaleLink, LiveLink, RegularFile };
+    enum class Before { Nothing, StaleLink, LiveLink, HandLink, RegularFile };
     const struct {
         const char *what;
         Before before;
@@ -231,9 +231,12 @@ TEST(KvsimProgram, TakesALinkOfARunningSimulatorOnlyWithForce) {
         {"link left by a killed kvsim", Before::StaleLink, false, 0},
         {"link of a running kvsim", Before::LiveLink, false, 1},
         {"link of a running kvsim, --force", Before::LiveLink, true, 0},
+        {"link made by hand to a live terminal", Before::HandLink, false, 1},
+        {"link made by hand to a live terminal, --force", Before::HandLink, true, 0},
         {"regular file, --force", Before::RegularFile, true, 1},
     };
     constexpr int kFirstSerial = 0x11, kSecondSerial = 0x1F;
+    kvtest::PtyPair otherTerminal;  // a terminal some other program holds
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const std::string link = testing::TempDir() + "kvsim-link-" + std::to_string(getpid());
@@ -251,6 +254,8 @@ TEST(KvsimProgram, TakesALinkOfARunningSimulatorOnlyWithForce) {
                 first->stop(SIGKILL);
                 ASSERT_TRUE(exists(link)) << "a killed kvsim leaves its link";
             }
+        } else if (c.before == Before::HandLink) {
+            std::filesystem::create_symlink(otherTerminal.slavePath(), link);
         } else if (c.before == Before::RegularFile) {
             std::ofstream(link) << "notes\n";
         }
@@ -266,6 +271,10 @@ TEST(KvsimProgram, TakesALinkOfARunningSimulatorOnlyWithForce) {
             EXPECT_EQ(second.stop(0), c.status);
             const std::string errors = second.errors();
             EXPECT_NE(errors.find(link), std::string::npos) << errors;
+            if (c.before == Before::HandLink) {
+                EXPECT_EQ(std::filesystem::read_symlink(link).string(), otherTerminal.slavePath()) << "left alone";
+                std::filesystem::remove(link);
+            }
             if (c.before == Before::LiveLink) {
                 EXPECT_NE(errors.find("--force"), std::string::npos) << errors;
                 EXPECT_EQ(serialBehind(link), kFirstSerial) << "the first kvsim is still reachable by its link";
