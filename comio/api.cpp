@@ -32,6 +32,13 @@ int ReadComWait(int handle, void *buf, int len, int timeout_ms) {
     return port->read(static_cast<unsigned char *>(buf), len, timeout_ms);
 }
 
+int ReadComUntil(int handle, void *buf, int len, int end, int gap_ms) {
+    if (buf == nullptr || len < 0 || end < 0 || end > 0xFF) return -1;
+    auto port = comio::handles().use(handle);
+    if (!port) return -1;
+    return port->readUntil(static_cast<unsigned char *>(buf), len, static_cast<unsigned char>(end), gap_ms);
+}
+
 int BufferedCom(int handle) {
     auto port = comio::handles().use(handle);
     return port ? port->buffered() : -1;

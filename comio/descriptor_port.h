@@ -17,10 +17,13 @@ public:
     // `socket`: the descriptor is a socket, written without SIGPIPE.
     DescriptorPort(int fd, bool socket) : fd_(fd), socket_(socket) {}
     int write(const unsigned char *buf, int len) override {
-        return writeWithin(fd_, buf, len, wake_, Deadline(kWriteTimeoutMs), socket_);
+        return writeWithin(fd_, buf, len, wake_, kWriteTimeoutMs, socket_);
     }
     int read(unsigned char *buf, int len, int timeoutMs) override {
         return input_.read(fd_, buf, len, wake_, timeoutMs);
+    }
+    int readUntil(unsigned char *buf, int len, unsigned char end, int gapMs) override {
+        return input_.readUntil(fd_, buf, len, end, wake_, gapMs);
     }
     void wake() override { wake_.raise(); }
     int buffered() override { return input_.pending(); }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <cstdint>
+#include <optional>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -60,31 +61,68 @@ int ReadAhead::read(int fd, unsigned char *buf, int len, const WakeLine &wake, i
     return got;
 }
 
-int ReadAhead::fill(int fd, unsigned char *buf, int got, int len, const WakeLine &wake, int timeoutMs) {
-    Deadline deadline(timeoutMs);
-    while (got < len) {
+ReadAhead::Refill ReadAhead::refill(int fd, const WakeLine &wake, const Deadline &deadline) {
+    for (;;) {
         WaitResult w = waitFor(fd, POLLIN, wake, deadline);
-        if (w == WaitResult::TimedOut) break;
-        if (w == WaitResult::Woken || w == WaitResult::Failed) return -1;
+        if (w == WaitResult::TimedOut) return Refill::TimedOut;
+        if (w == WaitResult::Woken || w == WaitResult::Failed) return Refill::Failed;
         // Ready, or a hang-up that may still leave bytes to read.
         ssize_t n = ::read(fd, bytes_.data(), bytes_.size());
         if (n > 0) {
             begin_ = 0;
             end_ = static_cast<size_t>(n);
-            got += take(buf + got, len - got);
-            continue;
+            return Refill::Held;
         }
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         // EIO, end of stream, or a hang-up with nothing left: the other side of
         // the line is gone (a removed adapter, a closed pseudo-terminal master,
         // a server that went away). Report it rather than wait for bytes that cannot come.
-        return got > 0 ? got : -1;
+        return Refill::Gone;
+    }
+}
+
+int ReadAhead::fill(int fd, unsigned char *buf, int got, int len, const WakeLine &wake, int timeoutMs) {
+    Deadline deadline(timeoutMs);
+    while (got < len) {
+        Refill r = refill(fd, wake, deadline);
+        if (r == Refill::TimedOut) break;
+        if (r == Refill::Failed) return -1;
+        if (r == Refill::Gone) return got > 0 ? got : -1;
+        got += take(buf + got, len - got);
     }
     return got;
 }
 
-int writeWithin(int fd, const unsigned char *buf, int len, const WakeLine &wake, const Deadline &deadline,
-                bool socket) {
+int ReadAhead::takeUntil(unsigned char *buf, int len, unsigned char end, bool &ended) {
+    const size_t most = std::min(static_cast<size_t>(len), end_ - begin_);
+    const unsigned char *from = bytes_.data() + begin_;
+    const auto *hit = static_cast<const unsigned char *>(std::memchr(from, end, most));
+    ended = hit != nullptr;
+    return take(buf, ended ? static_cast<int>(hit - from + 1) : static_cast<int>(most));
+}
+
+int ReadAhead::readUntil(int fd, unsigned char *buf, int len, unsigned char end, const WakeLine &wake,
+                         int gapMs) {
+    if (busy_.exchange(true, std::memory_order_acquire)) return -1;
+    bool ended = false;
+    int got = takeUntil(buf, len, end, ended);
+    while (!ended && got < len) {
+        // The wait starts again after every arrival: each byte is awaited gapMs.
+        Refill r = refill(fd, wake, Deadline(gapMs));
+        if (r == Refill::TimedOut) break;
+        if (r == Refill::Failed || (r == Refill::Gone && got == 0)) {
+            got = -1;
+            break;
+        }
+        if (r == Refill::Gone) break;
+        got += takeUntil(buf + got, len - got, end, ended);
+    }
+    busy_.store(false, std::memory_order_release);
+    return got;
+}
+
+int writeWithin(int fd, const unsigned char *buf, int len, const WakeLine &wake, int timeoutMs, bool socket) {
+    std::optional<Deadline> deadline;
     int sent = 0;
     while (sent < len) {
         // A socket whose peer has gone must fail the write, not raise SIGPIPE in the caller's process.
@@ -96,7 +134,8 @@ int writeWithin(int fd, const unsigned char *buf, int len, const WakeLine &wake,
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN) return sent > 0 ? sent : -1;
-        WaitResult w = waitFor(fd, POLLOUT, wake, deadline);
+        if (!deadline) deadline.emplace(timeoutMs);
+        WaitResult w = waitFor(fd, POLLOUT, wake, *deadline);
         if (w == WaitResult::TimedOut) return sent;
         if (w != WaitResult::Ready) return sent > 0 ? sent : -1;
     }

@@ -44,12 +44,24 @@ public:
     // without a system call or a clock reading.
     int read(int fd, unsigned char *buf, int len, const WakeLine &wake, int timeoutMs);
 
+    // Reads up to and including the byte `end`, at most `len` bytes, waiting up
+    // to gapMs for each arrival; bytes after `end` stay held. Returns the count
+    // (short when a wait ran out), or -1 as read() does. Held bytes are searched
+    // and handed out in one piece.
+    int readUntil(int fd, unsigned char *buf, int len, unsigned char end, const WakeLine &wake, int gapMs);
+
     // Bytes held from an earlier read(2) that no call has taken yet (0 while a
     // read is in progress on another thread).
     int pending();
 
 private:
+    // What one wait and read(2) into the empty buffer gave: bytes held, the
+    // deadline passed, a failure (a wake, a failed poll), or the other side gone.
+    enum class Refill { Held, TimedOut, Failed, Gone };
+
     int take(unsigned char *buf, int len);
+    int takeUntil(unsigned char *buf, int len, unsigned char end, bool &ended);
+    Refill refill(int fd, const WakeLine &wake, const Deadline &deadline);
     int fill(int fd, unsigned char *buf, int got, int len, const WakeLine &wake, int timeoutMs);
 
     // One reader at a time. A second one fails at once instead of waiting: each
@@ -61,9 +73,10 @@ private:
     size_t end_ = 0;
 };
 
-// Writes `len` bytes, waiting for room within the deadline. Returns the count
-// sent, or -1 when nothing could be sent. `socket` sends without SIGPIPE.
-int writeWithin(int fd, const unsigned char *buf, int len, const WakeLine &wake, const Deadline &deadline,
+// Writes `len` bytes, waiting for room up to timeoutMs in all. Returns the
+// count sent, or -1 when nothing could be sent. `socket` sends without SIGPIPE.
+// The clock is read only when a write finds no room.
+int writeWithin(int fd, const unsigned char *buf, int len, const WakeLine &wake, int timeoutMs,
                 bool socket = false);
 
 }  // namespace comio

@@ -12,6 +12,9 @@ public:
     virtual ~Port() = default;
     virtual int write(const unsigned char *buf, int len) = 0;
     virtual int read(unsigned char *buf, int len, int timeoutMs) = 0;
+    // Reads up to and including the byte `end`, at most `len` bytes, each
+    // awaited up to gapMs (ReadComUntil). This one reads a byte at a time.
+    virtual int readUntil(unsigned char *buf, int len, unsigned char end, int gapMs);
     // Link speed class for QueryCom; 1 (full rate) unless COMIO_QUERY says otherwise.
     virtual int query() const;
     virtual void wake() = 0;

@@ -43,6 +43,17 @@ COMIO_API int WriteCom(int handle, const void *buf, int len);
  * a negative value on an I/O error or a vanished device. */
 COMIO_API int ReadComWait(int handle, void *buf, int len, int timeout_ms);
 
+/* Reads one delimited piece of input, such as a text line: bytes up to and
+ * including the first byte equal to `end` (0 to 255), at most `len` of them.
+ * Each byte is awaited up to `gap_ms` milliseconds: the wait starts again
+ * whenever bytes arrive, as it would for a read of one byte at a time. Bytes
+ * after `end` stay for the next read. Returns the number of bytes stored; its
+ * last byte is `end` when that came, it is `len` when the buffer filled first,
+ * and it is shorter (0 included) when a wait ran out. Negative for a bad
+ * argument or handle, an I/O error or a vanished device with nothing read, or
+ * a close of the handle meanwhile. */
+COMIO_API int ReadComUntil(int handle, void *buf, int len, int end, int gap_ms);
+
 /* The number of received bytes that comio holds for the handle and no read has
  * taken yet (a read takes what has arrived, which may be more than it asked for).
  * Makes no system call: bytes still in the device or its driver are not counted.

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <thread>
@@ -117,6 +118,61 @@ TEST_F(OpenPort, QueryReportsFullRateUnlessTheEnvironmentSaysOtherwise) {
     EXPECT_EQ(QueryCom(h, &out), 1);
     EXPECT_EQ(out, 0);
     unsetenv("COMIO_QUERY");
+}
+
+TEST_F(OpenPort, ReadUntilStopsAtTheEndByteOrAFullBufferAndKeepsTheRest) {
+    struct Case {
+        const char *what;
+        std::string sent;
+        int len;
+        std::vector<std::string> reads;  // what each ReadComUntil returns, in order
+    };
+    const Case cases[] = {
+        {"two lines in one piece", "ab\rcd\r", 16, {"ab\r", "cd\r"}},
+        {"a full buffer cuts the line", "abcdef\r", 4, {"abcd", "ef\r"}},
+        {"the end byte as the last one that fits", "abc\rd\r", 4, {"abc\r", "d\r"}},
+        {"an empty line", "\r\rx\r", 8, {"\r", "\r", "x\r"}},
+        {"a line without end", "abc", 8, {"abc", ""}},
+    };
+    for (const auto &c : cases) {
+        pty.send(std::vector<unsigned char>(c.sent.begin(), c.sent.end()));
+        for (const auto &expected : c.reads) {
+            char buf[16] = {};
+            int n = ReadComUntil(h, buf, c.len, '\r', 100);
+            EXPECT_EQ(std::string(buf, n > 0 ? static_cast<size_t>(n) : 0), expected)
+                << c.what << ": result " << n;
+        }
+    }
+}
+
+TEST_F(OpenPort, ReadUntilAwaitsEachPieceAnewAndGivesUpOnSilence) {
+    // Pieces 100 ms apart take longer than one wait of 300 ms, but no gap does.
+    std::thread camera([&] {
+        for (const char *piece : {"G", " 05", "C 4", "0", "\r"}) {
+            std::this_thread::sleep_for(Ms(100));
+            pty.send(std::vector<unsigned char>(piece, piece + std::strlen(piece)));
+        }
+    });
+    char buf[32] = {};
+    int n = ReadComUntil(h, buf, sizeof buf, '\r', 300);
+    camera.join();
+    EXPECT_EQ(std::string(buf, n > 0 ? static_cast<size_t>(n) : 0), "G 05C 40\r");
+
+    pty.send({'4', '2'});
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ReadComUntil(h, buf, sizeof buf, '\r', 100), 2) << "the bytes before the silence";
+    EXPECT_GE(elapsedMs(start), 100) << "returned before the wait ran out";
+}
+
+TEST_F(OpenPort, ReadUntilFailsForBadArgumentsAndAVanishedDevice) {
+    char buf[4];
+    EXPECT_LT(ReadComUntil(h, nullptr, 4, '\r', 10), 0);
+    EXPECT_LT(ReadComUntil(h, buf, -1, '\r', 10), 0);
+    EXPECT_LT(ReadComUntil(h, buf, 4, 256, 10), 0);
+    EXPECT_LT(ReadComUntil(h, buf, 4, -1, 10), 0);
+    EXPECT_LT(ReadComUntil(12345, buf, 4, '\r', 10), 0);
+    pty.closeMaster();
+    EXPECT_LT(ReadComUntil(h, buf, 4, '\r', 3000), 0);
 }
 
 TEST(ComioBadInput, BadNamesAndHandlesFailWithoutCrashing) {

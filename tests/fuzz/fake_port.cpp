@@ -208,6 +208,18 @@ int ReadComWait(int handle, void *buf, int len, int waitMs) {
     return got;
 }
 
+int ReadComUntil(int handle, void *buf, int len, int end, int gap_ms) {
+    if (end < 0 || end > 0xFF) return -1;
+    auto *out = static_cast<uint8_t *>(buf);
+    int got = 0;
+    while (got < len) {
+        int n = ReadComWait(handle, out + got, 1, gap_ms);
+        if (n <= 0) return got > 0 || n == 0 ? got : n;
+        if (out[got++] == end) break;
+    }
+    return got;
+}
+
 int BufferedCom(int handle) {
     if (handle != kvfuzz::kHandle || !port.open) return -1;
     size_t end = port.eager ? SIZE_MAX : port.released;
