@@ -1,18 +1,17 @@
 // The configuration EEPROM: 128 words of 16 bits behind "E" and "W", offered as
 // 256 bytes (even address = high byte of word address / 2, odd = low byte).
+#include "command_text.h"
 #include "pic_command.h"
 #include "register_cache.h"
-
-#include <cstdio>
 
 namespace camctl {
 
 int readEepromWord(Context640 &ctx, int word) {
     int slot = kEepromSlotBase + word;
     if (int v = cachedValue(ctx, slot); v >= 0) return v;
-    char cmd[16];
-    std::snprintf(cmd, sizeof cmd, "E %02X", word & 0xFF);
-    int v = pic::query(ctx.port, cmd);
+    pic::CommandText cmd('E');
+    cmd.hex(static_cast<unsigned>(word) & 0xFF, 2);
+    int v = pic::query(ctx.port, cmd.c_str());
     if (v >= 0) storeSlot(ctx, slot, v, kSlotValid);
     return v;
 }
@@ -21,9 +20,9 @@ int writeEepromWord(Context640 &ctx, int word, int value) {
     if (word < 0 || word >= kEepromWords) return KV_ERR_INVALID_VALUE;
     int slot = kEepromSlotBase + word;
     storeSlot(ctx, slot, value, kSlotUnknown);
-    char cmd[16];
-    std::snprintf(cmd, sizeof cmd, "W %02X %04X", word, value & 0xFFFF);
-    int r = pic::command(ctx.port, cmd);
+    pic::CommandText cmd('W');
+    cmd.hex(static_cast<unsigned>(word), 2).hex(static_cast<unsigned>(value) & 0xFFFF, 4);
+    int r = pic::command(ctx.port, cmd.c_str());
     if (r < 0) forgetSlot(ctx, slot);
     return r;
 }

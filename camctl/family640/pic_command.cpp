@@ -4,7 +4,6 @@
 #include "comio.h"
 #include "pic_line.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,10 +15,32 @@ namespace {
 
 constexpr size_t kReplyLine = 64;
 
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// A status line read as "%02X/%02X" reads it: the number of fields converted,
+// the first (the PIC's error status) in *status. The PIC's own form, two hex
+// digits, a slash and two hex digits, is read directly, which is what scanf
+// makes of it; anything else goes to scanf.
+int scanStatus(const char *line, unsigned *status) {
+    const int high = hexDigit(line[0]);
+    const int low = high >= 0 ? hexDigit(line[1]) : -1;
+    if (low >= 0 && line[2] == '/' && hexDigit(line[3]) >= 0 && hexDigit(line[4]) >= 0) {
+        *status = static_cast<unsigned>(high << 4 | low);
+        return 2;
+    }
+    unsigned unused = 0;
+    return std::sscanf(line, "%02X/%02X", status, &unused);
+}
+
 // Status line "%02X/%02X": the first field is the PIC's error status.
 int evaluateStatus(int port, const char *line) {
-    unsigned status = 0, unused = 0;
-    if (std::sscanf(line, "%02X/%02X", &status, &unused) < 2) {
+    unsigned status = 0;
+    if (scanStatus(line, &status) < 2) {
         drain(port);
         return KV_ERR_RETURN_CODE;
     }
@@ -40,14 +61,13 @@ bool onlySpacesFrom(const char *p) {
 int parseValue(const char *line) {
     if (line[0] != '0' || (line[1] != 'x' && line[1] != 'X')) return -1;
     const char *p = line + 2;
-    if (!std::isxdigit(static_cast<unsigned char>(*p))) return -1;
-    while (*p == '0' && std::isxdigit(static_cast<unsigned char>(p[1]))) ++p;
+    if (hexDigit(*p) < 0) return -1;
+    while (*p == '0' && hexDigit(p[1]) >= 0) ++p;
     unsigned value = 0;
     int digits = 0;
-    for (; std::isxdigit(static_cast<unsigned char>(*p)); ++p, ++digits) {
+    for (int d; (d = hexDigit(*p)) >= 0; ++p, ++digits) {
         if (digits == 4) return -1;
-        char c = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
-        value = value << 4 | static_cast<unsigned>(c <= '9' ? c - '0' : c - 'a' + 10);
+        value = value << 4 | static_cast<unsigned>(d);
     }
     return onlySpacesFrom(p) ? static_cast<int>(value) : -1;
 }
@@ -109,8 +129,8 @@ int firmwareVersion(int port, float *version) {
     bool parsed = end != line && onlySpacesFrom(end) && std::isfinite(v) && v >= 0.0f;
     if (int r = readLine(port, line, sizeof line); r < 0) return r;
     if (!parsed) return KV_ERR_COMM;
-    unsigned status = 0, unused = 0;
-    if (std::sscanf(line, "%02X/%02X", &status, &unused) < 1 || status != 0) return KV_ERR_COMM;
+    unsigned status = 0;
+    if (scanStatus(line, &status) < 1 || status != 0) return KV_ERR_COMM;
     *version = v;
     return 0;
 }

@@ -4,8 +4,10 @@
 #include "comio.h"
 #include "reply_wait.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <climits>
 #include <cstring>
 
 namespace camctl::pic {
@@ -37,21 +39,24 @@ int readRaw(int port, char *buffer, int count) {
     return readRawWithin(port, buffer, count, scaledWaitMs(kRawTimeoutMs, replyScale));
 }
 
-// One line as readLine reads it, with each byte awaited up to waitMs.
+// One line as readLine reads it, with each byte awaited up to waitMs. The
+// line comes in one read up to its CR: bytes beyond the CR stay in the port
+// for the next read, and a reply costs a few calls instead of one per byte.
 static int readLineWithin(int port, char *buffer, size_t size, int waitMs) {
     if (size == 0) return KV_ERR_BAD_ARGUMENT;
-    size_t stored = 0;
-    while (stored + 1 < size) {
-        char c = 0;
-        if (ReadComWait(port, &c, 1, waitMs) <= 0) {
-            buffer[stored] = '\0';
-            return KV_ERR_TIMEOUT;
-        }
-        if (c == '\r') break;
-        buffer[stored++] = c;
+    const int room = static_cast<int>(std::min<size_t>(size - 1, INT_MAX));
+    const int got = room > 0 ? ReadComUntil(port, buffer, room, '\r', waitMs) : 0;
+    if (got > 0 && buffer[got - 1] == '\r') {
+        buffer[got - 1] = '\0';
+        return 1;
     }
-    buffer[stored] = '\0';
-    return 1;
+    // A full buffer without a CR is a cut line: its rest is the next line.
+    if (got == room) {
+        buffer[got] = '\0';
+        return 1;
+    }
+    buffer[got > 0 ? got : 0] = '\0';
+    return KV_ERR_TIMEOUT;
 }
 
 int readLine(int port, char *buffer, size_t size) {

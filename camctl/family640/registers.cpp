@@ -1,9 +1,8 @@
 // Register access: sensor registers 0x00..0x7F through "G" and "P", the PIC's
 // settings registers 0x80..0x83 through "S" and their cache shadows.
+#include "command_text.h"
 #include "pic_command.h"
 #include "register_cache.h"
-
-#include <cstdio>
 
 namespace camctl {
 namespace {
@@ -29,9 +28,9 @@ int kvReadReg(void *handle, int reg) {
     if (cacheable) {
         if (int v = cachedValue(ctx, reg); v >= 0) return v;
     }
-    char cmd[32];
-    std::snprintf(cmd, sizeof cmd, "G %03X %02X", pic::kSensorDevice, reg);
-    int v = pic::query(ctx.port, cmd);
+    pic::CommandText cmd('G');
+    cmd.hex(pic::kSensorDevice, 3).hex(static_cast<unsigned>(reg), 2);
+    int v = pic::query(ctx.port, cmd.c_str());
     if (v >= 0 && cacheable) storeSlot(ctx, reg, v, kSlotValid);
     return v;
 }
@@ -40,18 +39,18 @@ int kvWriteReg(void *handle, int reg, int value) {
     using namespace camctl;
     if (reg < 0 || reg > kLastRegister) return KV_ERR_INVALID_VALUE;
     Context640 &ctx = ctx640(handle);
-    char cmd[32];
+    pic::CommandText cmd(reg >= kSettingsBase ? 'S' : 'P');
     int slot = reg;
     if (reg >= kSettingsBase) {
         slot = reg - kShadowBase;
         storeSlot(ctx, slot, value, kSlotValid);
-        std::snprintf(cmd, sizeof cmd, "S %02X %02X", (reg - kSettingsBase) & 3, value & 0xFFFF);
+        cmd.hex(static_cast<unsigned>(reg - kSettingsBase) & 3, 2).hex(static_cast<unsigned>(value) & 0xFFFF, 2);
     } else {
         // The sensor may adjust what it was given: the next read asks it.
         if (!sharesShadowSlot(reg)) storeSlot(ctx, slot, value, kSlotUnknown);
-        std::snprintf(cmd, sizeof cmd, "P %03X %02X %04X", pic::kSensorDevice, reg, value & 0xFFFF);
+        cmd.hex(pic::kSensorDevice, 3).hex(static_cast<unsigned>(reg), 2).hex(static_cast<unsigned>(value) & 0xFFFF, 4);
     }
-    int r = pic::command(ctx.port, cmd);
+    int r = pic::command(ctx.port, cmd.c_str());
     if (r < 0 && !sharesShadowSlot(reg)) forgetSlot(ctx, slot);
     return r;
 }

@@ -233,6 +233,10 @@ TEST(ProtocolStatus, StatusAndValueLinesAreEvaluated) {
         {"G 05C 0A\r0x1F\r00/01\r", 0x1F},
         {"g 05c 0A\r0x1F\r00/00\r", 0x1F},
         {"G 05C 0A\r0x1F\r01/00\r", KV_ERR_EEPROM_BUSY},
+        {"G 05C 0A\r0x1F\r0a/00\r", KV_ERR_EEPROM_BUSY},
+        {"G 05C 0A\r0x1F\r0/0\r", 0x1F},    // short fields still scan
+        {"G 05C 0A\r0x1F\r 1/00\r", KV_ERR_EEPROM_BUSY},
+        {"G 05C 0A\r0x1F\r00/\r", KV_ERR_RETURN_CODE},  // one field
         {"G 05C 0A\r1F\r00/00\r", KV_ERR_RETURN_CODE},
         {"G 05C 0A\r0x1F\rOK\r", KV_ERR_RETURN_CODE},
         {"G 05C 0A\r0x12345\r00/00\r", KV_ERR_RETURN_CODE},  // more than 16 bits
