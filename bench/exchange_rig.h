@@ -3,6 +3,8 @@
 // one run, so both see the same machine load; medians give the ratio.
 #pragma once
 
+#include "camctl.h"
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
@@ -85,8 +88,9 @@ private:
 };
 
 struct Result {
-    double libUs = 0, rawUs = 0;
-    double ratio() const { return libUs / rawUs; }
+    double libUs = 0, rawUs = 0;      // medians over all rounds
+    double ratio = 0;                 // median of the rounds' ratios
+    double lowest = 0, highest = 0;   // the rounds' lowest and highest ratio
 };
 
 inline double median(std::vector<double> v) {
@@ -94,31 +98,126 @@ inline double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// Times `lib` and `raw` alternately in batches of `batch`, `count` times each
-// after a warm-up; false from either stops the run with a message. With
-// `skipFirst`, the first library exchange of each batch is not counted (it may
-// first have to find its footing on a line the raw side used).
-inline Result compare(int count, int batch, bool skipFirst, const std::function<bool()> &lib,
+// Times `lib` and `raw` in `rounds` rounds of `count` / `rounds` exchanges each,
+// after a warm-up; within a round the two take turns in batches of `batch`, so
+// both see the same machine load. Each round gives the ratio of its medians;
+// the result is the median of those. With batches of more than one, the first
+// exchange of every batch is left out on both sides: it follows the other
+// side's code and finds the caches cold. False from either stops the run with
+// a message.
+inline Result compare(int count, int rounds, int batch, const std::function<bool()> &lib,
                       const std::function<bool()> &raw) {
     using Clock = std::chrono::steady_clock;
-    std::vector<double> libTimes, rawTimes;
-    const int warmUp = 200;
-    for (int done = 0; done < count + warmUp; done += batch) {
-        for (int i = 0; i < batch; ++i) {
-            auto t0 = Clock::now();
-            if (!raw()) KvsimProcess::fail("raw exchange failed");
-            auto t1 = Clock::now();
-            if (done >= warmUp) rawTimes.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-        }
-        for (int i = 0; i < batch; ++i) {
-            auto t0 = Clock::now();
-            if (!lib()) KvsimProcess::fail("library exchange failed");
-            auto t1 = Clock::now();
-            if (done >= warmUp && !(skipFirst && i == 0))
-                libTimes.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-        }
+    auto timed = [](const std::function<bool()> &exchange, const char *what) {
+        auto t0 = Clock::now();
+        if (!exchange()) KvsimProcess::fail(std::string(what) + " exchange failed");
+        return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+    };
+    for (int i = 0; i < 200; ++i) {
+        timed(raw, "raw");
+        timed(lib, "library");
     }
-    return {median(libTimes), median(rawTimes)};
+    std::vector<double> allLib, allRaw, ratios;
+    const int perRound = std::max(batch, count / rounds);
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<double> libTimes, rawTimes;
+        for (int done = 0; done < perRound; done += batch) {
+            for (int i = 0; i < batch; ++i) {
+                double us = timed(raw, "raw");
+                if (batch == 1 || i > 0) rawTimes.push_back(us);
+            }
+            for (int i = 0; i < batch; ++i) {
+                double us = timed(lib, "library");
+                if (batch == 1 || i > 0) libTimes.push_back(us);
+            }
+        }
+        ratios.push_back(median(libTimes) / median(rawTimes));
+        allLib.insert(allLib.end(), libTimes.begin(), libTimes.end());
+        allRaw.insert(allRaw.end(), rawTimes.begin(), rawTimes.end());
+    }
+    return {median(allLib), median(allRaw), median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+            *std::max_element(ratios.begin(), ratios.end())};
+}
+
+// The load average of the last minute, as /proc/loadavg gives it; -1 when unknown.
+inline double loadAverage() {
+    double load = -1;
+    if (FILE *f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1) load = -1;
+        std::fclose(f);
+    }
+    return load;
+}
+
+inline void report(const char *what, int count, int rounds, const Result &r) {
+    std::printf("%s (separate kvsim process, %d exchanges each in %d rounds, load %.2f): %.3f "
+                "(rounds %.3f to %.3f; %.1f us / %.1f us)\n",
+                what, count, rounds, loadAverage(), r.ratio, r.lowest, r.highest, r.libUs, r.rawUs);
+}
+
+// Median microseconds of `count` kvReadReg calls of `reg` on a camera opened for them.
+inline double cBatch(const std::string &port, int reg, int count) {
+    void *h = nullptr;
+    if (int r = kvOpenCamera(port.c_str(), &h); r < 0) KvsimProcess::fail(kvGetErrorString(r));
+    std::vector<double> t;
+    for (int i = 0; i < count; ++i) {
+        auto t0 = std::chrono::steady_clock::now();
+        if (kvReadReg(h, reg) < 0) KvsimProcess::fail("kvReadReg failed");
+        t.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    }
+    kvCloseCamera(h);
+    return median(t);
+}
+
+// The same through kvcam's readRegister in a Python process; negative when
+// Python or the module is missing. `prologue` runs first (Python lines), and
+// `epilogue` ends the script after the median is printed.
+inline double pythonBatch(const std::string &port, int reg, int count, const std::string &environment,
+                          const std::string &prologue, const std::string &epilogue) {
+#ifdef KVCAM_DIR
+    const std::string script =
+        "import sys, time, statistics\n" + prologue + "sys.path.insert(0, '" KVCAM_DIR "'); import kvcam\n"
+        "cam = kvcam.open('" + port + "'); t = []\n"
+        "for i in range(" + std::to_string(count) + "):\n"
+        "    t0 = time.perf_counter(); cam.readRegister(" + std::to_string(reg) + "); "
+        "t.append((time.perf_counter() - t0) * 1e6)\n"
+        "print(statistics.median(t), flush=True)\n" + epilogue;
+    const std::string command = environment + " python3 -c \"" + script + "\" 2>/dev/null";
+    std::unique_ptr<FILE, int (*)(FILE *)> p(popen(command.c_str(), "r"), pclose);
+    double us = -1;
+    if (p && std::fscanf(p.get(), "%lf", &us) == 1) return us;
+#else
+    (void)port;
+    (void)reg;
+    (void)count;
+    (void)environment;
+    (void)prologue;
+    (void)epilogue;
+#endif
+    return -1;
+}
+
+// kvcam's readRegister beside the C kvReadReg, in alternating batches on the
+// same kvsim process (the port opens for one of them at a time); prints the
+// per-call overhead.
+inline void comparePython(const std::string &port, int reg, int count, const std::string &environment,
+                          const std::string &prologue, const std::string &epilogue) {
+    std::vector<double> c, py;
+    // Short batches, many rounds: both sides see the same machine load.
+    constexpr int kRounds = 12;
+    for (int round = 0; round < kRounds; ++round) {
+        c.push_back(cBatch(port, reg, count / kRounds));
+        double p = pythonBatch(port, reg, count / kRounds, environment, prologue, epilogue);
+        if (p < 0) {
+            std::printf("kvcam: not measured (python3 or the kvcam module missing)\n");
+            return;
+        }
+        py.push_back(p);
+    }
+    const double cUs = median(c), pyUs = median(py);
+    std::printf("kvcam readRegister / C kvReadReg (medians of %d rounds, same kvsim process, load %.2f): %.3f "
+                "(%.1f us / %.1f us; %.2f us per call)\n",
+                kRounds, loadAverage(), pyUs / cUs, pyUs, cUs, pyUs - cUs);
 }
 
 inline int countFromArgs(int argc, char **argv, int fallback) {
