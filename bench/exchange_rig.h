@@ -199,12 +199,13 @@ inline double pythonBatch(const std::string &port, int reg, int count, const std
 
 // kvcam's readRegister beside the C kvReadReg, in alternating batches on the
 // same kvsim process (the port opens for one of them at a time); prints the
-// per-call overhead.
+// per-call overhead. Each round pairs a C batch with the Python batch right
+// after it, and the medians of the rounds' ratios and differences are given,
+// so a load that changes between rounds falls on both sides of a pair.
 inline void comparePython(const std::string &port, int reg, int count, const std::string &environment,
                           const std::string &prologue, const std::string &epilogue) {
-    std::vector<double> c, py;
-    // Short batches, many rounds: both sides see the same machine load.
-    constexpr int kRounds = 12;
+    std::vector<double> c, py, ratios, extra;
+    constexpr int kRounds = 15;
     for (int round = 0; round < kRounds; ++round) {
         c.push_back(cBatch(port, reg, count / kRounds));
         double p = pythonBatch(port, reg, count / kRounds, environment, prologue, epilogue);
@@ -213,11 +214,13 @@ inline void comparePython(const std::string &port, int reg, int count, const std
             return;
         }
         py.push_back(p);
+        ratios.push_back(p / c.back());
+        extra.push_back(p - c.back());
     }
-    const double cUs = median(c), pyUs = median(py);
-    std::printf("kvcam readRegister / C kvReadReg (medians of %d rounds, same kvsim process, load %.2f): %.3f "
-                "(%.1f us / %.1f us; %.2f us per call)\n",
-                kRounds, loadAverage(), pyUs / cUs, pyUs, cUs, pyUs - cUs);
+    std::printf("kvcam readRegister / C kvReadReg (%d paired rounds, same kvsim process, load %.2f): %.3f "
+                "(rounds %.3f to %.3f; %.1f us / %.1f us; %.2f us per call)\n",
+                kRounds, loadAverage(), median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()), median(py), median(c), median(extra));
 }
 
 inline int countFromArgs(int argc, char **argv, int fallback) {
