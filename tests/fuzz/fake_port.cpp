@@ -194,13 +194,15 @@ int ReadComWait(int handle, void *buf, int len, int waitMs) {
             break;
         }
         ++port.next;
+        // The LF that ends a chunk of line replies is no reply byte.
+        if (port.pacing == kvfuzz::Pacing::PerLine && port.device == nullptr && b == '\n') continue;
+        // Only the bytes the host is given count: an endless line of ">\n"
+        // hands over one byte for two taken from the input.
         if (++port.readSinceWrite > kvfuzz::kFloodLimit) {
             std::fprintf(stderr, "one call has read %zu reply bytes without sending one: it never stops reading\n",
                          port.readSinceWrite);
             std::abort();
         }
-        // The LF that ends a chunk of line replies is no reply byte.
-        if (port.pacing == kvfuzz::Pacing::PerLine && port.device == nullptr && b == '\n') continue;
         out[got++] = static_cast<uint8_t>(b);
         if (!port.log.empty() && port.log.back().firstReply < 0) port.log.back().firstReply = b;
     }
