@@ -180,6 +180,44 @@ TEST_F(GuiTest, PortWithoutAnswerOffersToNameTheFamily) {
     EXPECT_EQ(tree.GetItemText(camItem).utf8_string(), "QS-D640-66-CL-10");
 }
 
+#ifdef SIMULATED_GRABBER_DIR
+// A 640-family camera behind a frame grabber's Camera Link serial library:
+// the browser lists its clser: port after the tty ports, and the camera opens
+// on it through the probe and its family's library like any other.
+TEST_F(GuiTest, FrameGrabberPortIsListedAndOpens) {
+    // The library is looked for at every listing and open.
+    struct SearchPath {
+        SearchPath() { setenv("CLSERIAL_PATH", SIMULATED_GRABBER_DIR, 1); }
+        ~SearchPath() { unsetenv("CLSERIAL_PATH"); }
+    } searchPath;
+    kvsim::Camera1024 cam1024(10);
+    kvsim::PtyServer s1024(cam1024);
+    startFrame(s1024.slavePath());
+    CameraBrowser &tree = *frame->browser();
+    const std::string port = "clser:qsd640cu2:0";
+    wxTreeItemId item = tree.findPort(port);
+    ASSERT_TRUE(item.IsOk()) << "not listed";
+    EXPECT_EQ(tree.GetItemText(tree.GetPrevSibling(item)).utf8_string(), s1024.slavePath())
+        << "listed after the tty ports";
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first open" : "open after close");
+        tree.SelectItem(item);
+        KVCam *cam = tree.open(item);
+        ASSERT_NE(cam, nullptr) << logText() << (prompt->shown.empty() ? "" : prompt->shown.back().text);
+        EXPECT_EQ(cam->family(), kvfamily::Family::F640);
+        EXPECT_EQ(tree.GetItemText(item).utf8_string(), "QS-D640-66-CL-10");
+        EXPECT_TRUE(tree.IsBold(item));
+        char line[64];
+        std::snprintf(line, sizeof line, "%24s : %s\n", "CameraClass", "QS_640");
+        EXPECT_NE(infoText(*cam).find(line), std::string::npos) << infoText(*cam);
+        // The channel is closed with the camera, so it opens again.
+        tree.close();
+        EXPECT_EQ(tree.GetItemText(item).utf8_string(), port);
+    }
+}
+#endif
+
 int main(int argc, char **argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new kvtest::WxEnvironment);

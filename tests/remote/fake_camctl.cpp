@@ -23,7 +23,7 @@ int openCamera(const char *, void **handle) {
     return g_fake.openCode;
 }
 int closeCom(void *) { return ++g_fake.closes, 0; }
-int resetCamera(void *) { return ++g_fake.resets, 0; }
+int resetCamera(void *) { return ++g_fake.resets, g_fake.resetCode; }
 float getJiffy(void *) { return 1.0f / 28.375e6f; }
 int getProperty(void *handle, const char *name, CameraValue *out) {
     if (handle == &g_rawTag) return KV_ERR_HEADER_INVALID;

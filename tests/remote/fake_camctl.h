@@ -24,6 +24,7 @@ struct FakeCamera {
     int failReadAt = -1;   // address whose read fails with -1018
     int failMaskRead = -1; // window mask whose read fails with -1018
     int openComCode = 7;   // what opening the port alone gives
+    int resetCode = 0;     // what a reset gives
     float readoutDelay = 0.002f;
 
     // Calls seen.

@@ -1,3 +1,4 @@
+#include "camera_commands.h"
 #include "eeprom_flows.h"
 #include "eeprom_transfer.h"
 #include "fake_camctl.h"
@@ -390,4 +391,51 @@ TEST_F(EepromFlows, RecoveryRefusesALutFile) {
         EXPECT_EQ(prompt.shown.back().title, "Error") << "expert " << expert;
         EXPECT_EQ(prompt.shown.back().text.rfind("Hex file load failed", 0), 0u) << prompt.shown.back().text;
     }
+}
+
+// Whatever the recovery ends in, the log window says it: programmed and
+// reopened, or refused with the reason and that nothing was written; a reset
+// says it was done or that it failed.
+TEST_F(EepromFlows, RecoveryAndResetSayInTheLogWhatHappened) {
+    fs::path file = dumpTo("dump.hex");  // serial 1500
+    std::vector<std::string> log;
+    setLogSink([&](LogLevel, const std::string &t) { log.push_back(t); });
+    auto logged = [&](const std::string &part) {
+        for (const auto &line : log)
+            if (line.find(part) != std::string::npos) return true;
+        return false;
+    };
+    struct Case {
+        const char *what;
+        int cameraSerial;
+        std::deque<bool> answers;
+        std::string line;  // a part of a logged line
+    } cases[] = {
+        {"programmed", 1500, {true}, "EEPROM programmed from " + file.string() + "; the camera was reset"},
+        {"not confirmed", 1500, {false}, "refused: not confirmed. Nothing was written."},
+        {"another camera's file", 1501, {true}, "refused: the file belongs to another camera. Nothing was written."},
+    };
+    for (const auto &c : cases) {
+        kvtest::resetFake();
+        stampHeader(fake().eeprom);
+        fake().setInt("Serial", c.cameraSerial, CV_UINT32);
+        int code = 0;
+        auto other = KVCam::open("/dev/ttyS2", code, kvtest::fakeApi());
+        ASSERT_TRUE(other) << c.what;
+        log.clear();
+        recover(*other, file, false, c.answers);
+        EXPECT_TRUE(logged(c.line)) << c.what << "\n  expected a line with: " << c.line;
+    }
+
+    log.clear();
+    shell.statuses.clear();
+    resetRoutine(*cam, shell);
+    EXPECT_TRUE(logged("Camera reset."));
+    EXPECT_EQ(shell.statuses.back(), kStatusOk);
+    // A reset that fails is no "Status OK".
+    fake().resetCode = KV_ERR_TIMEOUT;
+    log.clear();
+    resetRoutine(*cam, shell);
+    EXPECT_TRUE(logged("Camera reset failed: error -1018"));
+    EXPECT_EQ(shell.statuses.back(), kStatusError);
 }
