@@ -97,9 +97,9 @@ PyObject *close(PyObject *self, PyObject *args) {
 
 // A camera as a context manager: "with kvcam.open(port) as cam:" closes it
 // when the block ends, also when it ends by an exception, which passes on.
-PyObject *enter(PyObject *self, PyObject *) { return Py_NewRef(self); }
+PyObject *enterBlock(PyObject *self, PyObject *) { return Py_NewRef(self); }
 
-PyObject *exit(PyObject *self, PyObject *args) {
+PyObject *exitBlock(PyObject *self, PyObject *args) {
     PyObject *type, *value, *traceback;
     if (!PyArg_UnpackTuple(args, "__exit__", 3, 3, &type, &value, &traceback)) return nullptr;
     closeCamera(reinterpret_cast<CameraObject *>(self));
@@ -252,12 +252,12 @@ PyObject *calcReadoutDelay(PyObject *self, PyObject *args) {
 // of kvcam.pyi, after the signature that help() and inspect show; a test
 // holds the two together.
 PyMethodDef cameraMethods[] = {
-    {"__enter__", enter, METH_NOARGS,
+    {"__enter__", enterBlock, METH_NOARGS,
      "__enter__($self, /)\n"
      "--\n"
      "\n"
      "The camera itself, for \"with kvcam.open(port) as cam:\"."},
-    {"__exit__", exit, METH_VARARGS,
+    {"__exit__", exitBlock, METH_VARARGS,
      "__exit__($self, exc_type, exc, traceback, /)\n"
      "--\n"
      "\n"
