@@ -7,8 +7,7 @@ namespace kvsim {
 namespace {
 
 bool wantsRegisterCameraOptions(const DeviceOptions &o) {
-    return o.header != HeaderVariant::Current || o.fault != Fault::None || o.eepromStuckBusy ||
-           o.replyDelay.count() != 0;
+    return o.header != HeaderVariant::Current || o.fault != Fault::None || o.eepromStuckBusy;
 }
 
 }  // namespace
@@ -24,7 +23,9 @@ std::unique_ptr<Device> makeDevice(uint32_t typeCode, const DeviceOptions &optio
             if (error) *error = std::string("header and fault options apply to 1024-family models only, not to ") + model.name;
             return nullptr;
         }
-        return std::make_unique<Pic640>(typeCode, options.serial);
+        auto pic = std::make_unique<Pic640>(typeCode, options.serial);
+        pic->setReplyDelay(options.replyDelay);
+        return pic;
     }
     Camera1024Options camOptions;
     camOptions.serial = options.serial;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
+#include <thread>
 
 namespace kvsim {
 namespace {
@@ -111,11 +112,18 @@ void Pic640::loadFromEeprom() {
 }
 
 void Pic640::receive(uint8_t byte, Output &out) {
-    std::lock_guard lock(mutex_);
-    if (byte != '\r') {
-        if (pending_.size() < 256) pending_.push_back(static_cast<char>(byte));
-        return;
+    std::chrono::microseconds delay{0};
+    {
+        std::lock_guard lock(mutex_);
+        if (byte != '\r') {
+            if (pending_.size() < 256) pending_.push_back(static_cast<char>(byte));
+            return;
+        }
+        delay = replyDelay_;
     }
+    // The wait is outside the lock, so that state reads go on meanwhile.
+    if (delay.count() > 0) std::this_thread::sleep_for(delay);
+    std::lock_guard lock(mutex_);
     std::string line;
     line.swap(pending_);
     execute(line, out);
@@ -281,6 +289,11 @@ void Pic640::clearLog() {
     std::lock_guard lock(mutex_);
     log_.clear();
     emptyLines_ = 0;
+}
+
+void Pic640::setReplyDelay(std::chrono::microseconds delay) {
+    std::lock_guard lock(mutex_);
+    replyDelay_ = delay;
 }
 
 void Pic640::injectFault(Fault fault, int count) {

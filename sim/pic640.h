@@ -36,6 +36,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -96,6 +97,9 @@ public:
     // Applies `fault` to the next `count` commands.
     void injectFault(Fault fault, int count = 1);
 
+    // Delays the answer to every command line, as a slow line would.
+    void setReplyDelay(std::chrono::microseconds delay);
+
     // Builds a valid 32-byte header (current layout, correct check value).
     static std::array<uint8_t, 32> makeHeader(uint32_t typeCode, uint32_t serial, uint16_t firmware,
                                               uint16_t clockUnits, uint8_t tapsBits, uint8_t triggerFlags);
@@ -107,6 +111,7 @@ private:
     void resetSequence(std::string &reply);
 
     mutable std::mutex mutex_;
+    std::chrono::microseconds replyDelay_{0};
     uint32_t typeCode_;
     std::string pending_;
     std::array<uint16_t, kSensorRegisters> sensor_{};
