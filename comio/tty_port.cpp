@@ -84,7 +84,11 @@ std::unique_ptr<Port> openTty(const char *path) {
     // flock keeps out other comio users even where exclusive mode cannot (a
     // process with CAP_SYS_ADMIN ignores it); exclusive mode keeps out every other
     // program that opens the device afterwards, terminal programs included.
-    if (!isatty(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // A tty that another program put in exclusive mode is its own, even
+    // where this process could open it all the same (root).
+    int exclusive = 0;
+    if (!isatty(fd) || (ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0) ||
+        flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return nullptr;
     }

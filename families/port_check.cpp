@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,8 +12,9 @@
 namespace kvfamily {
 
 std::string portProblem(const std::string &port) {
-    // Port names with a scheme are no files.
-    if (port.empty() || port[0] != '/') return {};
+    // Port names with a scheme are no files; any other name is a path,
+    // relative ones included.
+    if (port.empty() || port.find("://") != std::string::npos || port.rfind("clser:", 0) == 0) return {};
     struct stat st {};
     if (stat(port.c_str(), &st) != 0) {
         if (errno == ENOENT) return "there is no port " + port;
@@ -20,10 +22,17 @@ std::string portProblem(const std::string &port) {
     }
     if (!S_ISCHR(st.st_mode)) return port + " is not a serial port";
     int fd = open(port.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return "cannot open " + port + ": " + std::strerror(errno);
+    if (fd < 0) {
+        // A tty in exclusive mode refuses every other open (but root's).
+        if (errno == EBUSY) return port + " is in use by another program";
+        return "cannot open " + port + ": " + std::strerror(errno);
+    }
     std::string problem;
+    int exclusive = 0;
     if (!isatty(fd)) {
         problem = port + " is not a serial port";
+    } else if (ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0) {
+        problem = port + " is in use by another program";
     } else if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         problem = errno == EWOULDBLOCK ? port + " is in use by another program"
                                        : "cannot lock " + port + ": " + std::strerror(errno);

@@ -1,5 +1,6 @@
 // Why a port cannot be opened, told apart for the user: a path that does not
-// exist, one that is not a serial port, one that another program holds.
+// exist, one that is not a serial port, one that another program holds (its
+// lock, or the tty's exclusive mode).
 #pragma once
 
 #include <string>
