@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -154,23 +155,71 @@ TEST_F(BothFamilies, PortsProbeNamesFamilyAndModel) {
 
 TEST(KvctlPorts, WhyAPortDoesNotOpen) {
     kvtest::RealReplyWaits real;
-    kvtest::PtyPair silent, busy;
+    kvtest::PtyPair silent, busy, exclusive;
     int held = OpenCom(busy.slavePath().c_str());
     ASSERT_GE(held, 0);
+    // Another program that put the tty in exclusive mode, without a lock.
+    int excl = open(exclusive.slavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(excl, 0);
+    ASSERT_EQ(ioctl(excl, TIOCEXCL), 0);
+    const std::string regular = tempPath("not_a_port.txt");
+    std::ofstream(regular) << "text\n";
+    // A file name without a folder is a path relative to the working folder.
+    const std::string relative = regular.substr(regular.rfind('/') + 1);
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(regular.substr(0, regular.rfind('/')).c_str()), 0);
     struct Case {
         std::string port, message;
     } cases[] = {
         {silent.slavePath(), "no camera answered on " + silent.slavePath()},
         {busy.slavePath(), busy.slavePath() + " is in use by another program"},
+        {exclusive.slavePath(), exclusive.slavePath() + " is in use by another program"},
         {"/nonexistent/ttyKV0", "there is no port /nonexistent/ttyKV0"},
         {"/dev/null", "/dev/null is not a serial port"},
+        {regular, regular + " is not a serial port"},
+        {relative, relative + " is not a serial port"},
     };
     for (const Case &c : cases) {
         Result r = kvctl({"-p", c.port, "info"});
         EXPECT_EQ(r.status, 1) << describe(r);
         EXPECT_EQ(r.err, "kvctl: cannot open the camera on " + c.port + ": " + c.message + "\n") << describe(r);
+        // The named family and the raw open (EEPROM recovery) say the same.
+        if (c.port == silent.slavePath()) continue;
+        for (std::vector<std::string> args : {std::vector<std::string>{"--family", "1024", "info"},
+                                              {"--family", "640", "info"},
+                                              {"eeprom", "program", "x.hex", "--raw"},
+                                              {"--family", "1024", "eeprom", "program", "x.hex", "--raw"}}) {
+            args.insert(args.begin(), {"-p", c.port});
+            r = kvctl(args);
+            EXPECT_EQ(r.status, 1) << describe(r);
+            EXPECT_NE(r.err.find(": " + c.message + "\n"), std::string::npos) << args[2] << "\n" << describe(r);
+        }
     }
+    EXPECT_EQ(chdir(cwd), 0);
+    close(excl);
     CloseCom(held);
+    std::remove(regular.c_str());
+}
+
+// A size code that puts the header beyond the EEPROM's 2048 bytes: the
+// library's code -988, explained, with the way to repair the camera.
+TEST(KvctlPorts, ADamagedSizeCodeIsExplained) {
+    kvsim::Camera1024Options options;
+    options.header = kvsim::HeaderVariant::Size4096;
+    kvsim::Camera1024 cam(10, options);
+    kvsim::PtyServer server(cam);
+    const std::string port = server.slavePath();
+    for (const char *command : {"info", "save-config"}) {
+        Result r = kvctl({"-p", port, command});
+        EXPECT_EQ(r.status, 1) << describe(r);
+        for (const std::string &text :
+             {"kvctl: cannot open the camera on " + port + ": Unknown Error 0xfffffc24\n",
+              std::string("error -988 means an EEPROM address beyond 2047: the size code in byte 0 of the EEPROM is "
+                          "damaged"),
+              "repair it from a dump of this camera: kvctl -p " + port + " eeprom program FILE --raw\n"})
+            EXPECT_NE(r.err.find(text), std::string::npos) << text << "\n" << describe(r);
+    }
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 #include "hex_file.h"
 #include "image_structure.h"
 #include "model_table.h"
+#include "output_file.h"
 #include "progress.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
-#include <unistd.h>
+#include <sstream>
 
 namespace kvctl {
 namespace {
@@ -21,20 +23,6 @@ std::optional<long> intProperty(void *camera, const char *name) {
     if (v.type == CV_FLOAT) return static_cast<long>(v.value.f);
     if (v.type == CV_STRING || v.type == CV_ARRAY) return std::nullopt;
     return v.type == CV_UINT32 ? static_cast<long>(v.value.u) : static_cast<long>(v.value.i);
-}
-
-// Progress as a percentage on stderr, redrawn in place on a terminal.
-kvhex::Progress percentOn(const char *label) {
-    bool tty = isatty(STDERR_FILENO) != 0;
-    return [label, tty, last = -1](int pct) mutable {
-        if (tty && pct != last) std::fprintf(stderr, "\r%s %3d%%", label, pct);
-        last = pct;
-        return 0;
-    };
-}
-
-void endProgress() {
-    if (isatty(STDERR_FILENO)) std::fprintf(stderr, "\r\033[K");
 }
 
 int eepromSize(void *camera) {
@@ -56,6 +44,8 @@ int eepromDump(Session &session, Args args) {
     }
     if (path.empty()) return usageError("eeprom dump needs FILE [--settings]");
 
+    auto out = OutputFile::open(path);
+    if (!out) return kExitFailed;
     int size = eepromSize(session.camera);
     if (size < 0) return reportError("EEPROM size (byte 0)", size);
     kvhex::HexImage image;
@@ -67,14 +57,22 @@ int eepromDump(Session &session, Args args) {
     kvhex::markRanges(image, ranges);
 
     kvhex::CamctlEeprom port(session.camera);
-    int count = kvhex::readImage(image, port, percentOn("reading EEPROM"));
-    endProgress();
-    if (count < 0) return reportError("eeprom dump", count);
-    kvhex::updateChecksum(image);
-    if (!kvhex::writeHexFile(path, image)) {
-        std::fprintf(stderr, "kvctl: cannot write %s\n", path.c_str());
-        return kExitFailed;
+    int count;
+    {
+        ProgressScope progress(session.camera, "reading EEPROM", 99);
+        count = kvhex::readImage(image, port, [&](int pct) { return progress.report(pct); });
+        if (count >= 0) progress.finish();
     }
+    if (count == -1) count = KV_ERR_CANCELLED;  // the reader's code for a stop asked for
+    if (count < 0) {
+        int status = reportError("eeprom dump", count);
+        std::fprintf(stderr, "kvctl: nothing written to %s\n", path.c_str());
+        return status;
+    }
+    kvhex::updateChecksum(image);
+    std::ostringstream text;
+    kvhex::writeHex(text, image, kvhex::localDateText());
+    if (int s = out->write(text.str()); s != kExitOk) return s;
     std::printf("read %d bytes from EEPROM into %s\n", count, path.c_str());
     return kExitOk;
 }
@@ -101,6 +99,32 @@ void compareIdentity(Session &session, const kvhex::HexImage &image, std::vector
     if (!type || static_cast<uint32_t>(*type) != image.typeCode)
         mismatches.push_back("the file is for type code " + std::to_string(image.typeCode) +
                              ", the camera reports " + (type ? std::to_string(*type) : std::string("none")));
+}
+
+// What a programming that stopped half-way left in the EEPROM, and the
+// command that completes it. Programming runs upwards, so the file's bytes
+// below the first address still to be written are in place and the rest of
+// the EEPROM holds its old contents.
+void reportPartialProgram(const Session &session, Args args, const kvhex::HexImage &image, const std::string &path,
+                          int written, int toWrite, bool cancelled) {
+    auto pending = std::find_if(image.flags.begin(), image.flags.end(),
+                                [](uint8_t f) { return (f & kvhex::kToWrite) != 0; });
+    unsigned stop = static_cast<unsigned>(pending - image.flags.begin());
+    char where[96];
+    if (written == 0)
+        std::snprintf(where, sizeof where, "nothing of it was written");
+    else
+        std::snprintf(where, sizeof where, "addresses 0x000 to 0x%03X hold its bytes, from 0x%03X on the old contents",
+                      stop - 1, stop);
+    std::fprintf(stderr,
+                 "kvctl: %s: the EEPROM holds %d of the %d bytes of %s (%s); write access is off and the camera was "
+                 "not reset, so it runs on as before until it is switched off\n",
+                 cancelled ? "stopped at the second Ctrl-C" : "programming stopped", written, toWrite, path.c_str(),
+                 where);
+    std::string command = "kvctl -p " + session.port + " eeprom program";
+    for (const std::string &a : args) command += " " + a;
+    std::fprintf(stderr, "kvctl: to recover, program the file again before switching the camera off: %s%s\n",
+                 command.c_str(), session.raw ? "" : " (add --raw should the camera no longer open)");
 }
 
 int eepromProgram(Session &session, Args args) {
@@ -164,12 +188,19 @@ int eepromProgram(Session &session, Args args) {
         return kExitFailed;
     }
 
+    const int toWrite = static_cast<int>(std::count_if(image.flags.begin(), image.flags.end(),
+                                                       [](uint8_t f) { return (f & kvhex::kToWrite) != 0; }));
     int written = 0;
     int result = 0;
     {
-        // Ctrl-C stops between two bytes, so that write access is switched off
-        // as after a failure rather than left on by a kvctl killed mid-byte.
-        ProgressScope progress(session.camera, "programming EEPROM", 99);
+        // A half-programmed EEPROM may leave the camera unable to open: the
+        // first Ctrl-C only says how much is left. A second one stops between
+        // two bytes, so that write access is switched off as after a failure.
+        ProgressScope progress(session.camera, "programming EEPROM", 99, Interrupt::FinishUnlessInsisted);
+        progress.setNotice([&] {
+            return "programming cannot be interrupted; " + std::to_string(toWrite - written) + " of " +
+                   std::to_string(toWrite) + " bytes left";
+        });
         result = kvhex::programImage(image, port, [&](int pct) { return progress.report(pct); }, &written);
         if (result >= 0) progress.finish();
     }
@@ -177,10 +208,7 @@ int eepromProgram(Session &session, Args args) {
         // A reset now would load a half-written EEPROM: leave the camera as it
         // is, so that the same command can finish the job.
         reportError("eeprom program", result);
-        std::fprintf(stderr,
-                     "kvctl: the EEPROM holds only %d bytes of %s; program the file again before you switch the "
-                     "camera off\n",
-                     written, path.c_str());
+        reportPartialProgram(session, args, image, path, written, toWrite, result == KV_ERR_CANCELLED);
         return result == KV_ERR_CANCELLED ? kExitCancelled : kExitFailed;
     }
     // The camera takes its new contents on reset.

@@ -3,6 +3,7 @@
 #include "camctl.h"
 #include "command.h"
 #include "lut_files.h"
+#include "output_file.h"
 #include "progress.h"
 #include "property_values.h"
 
@@ -51,6 +52,8 @@ int lutRead(Session &session, Args args) {
     int which = 0;
     if (int s = readShape(session.camera, &shape); s != kExitOk) return s;
     if (int s = parseTarget(args[0], shape, &which); s != kExitOk) return s;
+    auto out = OutputFile::open(args[1]);
+    if (!out) return kExitFailed;
     std::vector<uint8_t> lut(static_cast<size_t>(shape.length));
     int r;
     {
@@ -58,9 +61,35 @@ int lutRead(Session &session, Args args) {
         r = kvReadLUT(session.camera, which, lut.data());
         if (r >= 0) progress.finish();
     }
-    if (r < 0) return reportError("lut read", r);
+    if (r < 0) {
+        int status = reportError("lut read", r);
+        std::fprintf(stderr, "kvctl: nothing written to %s\n", args[1].c_str());
+        return status;
+    }
     // Written only once the whole table has arrived.
-    return writeLUTFile(args[1], lut);
+    return writeLUTFile(*out, lut);
+}
+
+// What a LUT write that stopped half-way left in the table, and the command
+// that writes it whole. The library reports each stored entry as it is
+// written (progress k: entries 0..k) and the live table in blocks (progress n:
+// n entries).
+void reportPartialWrite(const Session &session, Args args, int which, int length, int lastProgress) {
+    int done = which == kLiveLUT ? lastProgress : lastProgress + 1;
+    if (done < 0) done = 0;
+    if (done > length) done = length;
+    std::string table = which == kLiveLUT ? "the live LUT" : "LUT slot " + std::to_string(which);
+    if (done == length) {
+        std::fprintf(stderr, "kvctl: all entries of %s hold the values of %s all the same\n", table.c_str(),
+                     args[1].c_str());
+        return;
+    }
+    std::fprintf(stderr,
+                     "kvctl: %s is now partly written: entries 0 to %d hold the values of %s, entries %d to %d "
+                     "the old ones\n",
+                     table.c_str(), done - 1, args[1].c_str(), done, length - 1);
+    std::fprintf(stderr, "kvctl: to write it whole: kvctl -p %s lut write %s %s\n", session.port.c_str(),
+                     args[0].c_str(), args[1].c_str());
 }
 
 int lutWrite(Session &session, Args args) {
@@ -72,12 +101,19 @@ int lutWrite(Session &session, Args args) {
     std::vector<uint8_t> lut;
     if (int s = readLUTFile(args[1], static_cast<size_t>(shape.length), lut); s != kExitOk) return s;
     int r;
+    int last = -1;
     {
         ProgressScope progress(session.camera, "writing LUT", which == kLiveLUT ? shape.length : shape.length - 1);
         r = kvWriteLUT(session.camera, which, lut.data());
         if (r >= 0) progress.finish();
+        last = progress.lastProgress();
     }
-    return r < 0 ? reportError("lut write", r) : kExitOk;
+    if (r < 0) {
+        int status = reportError("lut write", r);
+        if (last >= 0) reportPartialWrite(session, args, which, shape.length, last);
+        return status;
+    }
+    return kExitOk;
 }
 
 const Command commands[] = {

@@ -5,6 +5,7 @@
 #include "camctl.h"
 #include "command.h"
 #include "lut_files.h"
+#include "output_file.h"
 #include "lut_geometry.h"
 #include "lut_model.h"
 #include "property_values.h"
@@ -111,6 +112,8 @@ int lutSpline(Session &session, Args args) {
     } else if (int s = parsePoints(a.points, points); s != kExitOk) {
         return s;
     }
+    auto out = OutputFile::open(a.output);
+    if (!out) return kExitFailed;
     int depth = 0;
     if (int s = lutDepth(session, a, depth); s != kExitOk) return s;
 
@@ -118,7 +121,7 @@ int lutSpline(Session &session, Args args) {
     kvlut::ComputeSpline(segments, points);
     std::vector<uint8_t> lut(size_t{1} << depth);
     kvlut::SampleSpline(segments, points, lut);
-    return writeLUTFile(a.output, lut);
+    return writeLUTFile(*out, lut);
 }
 
 const Command commands[] = {

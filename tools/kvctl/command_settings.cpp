@@ -2,12 +2,12 @@
 // applied back in table order.
 #include "camctl.h"
 #include "command.h"
+#include "output_file.h"
 #include "property_values.h"
 #include "settings_file.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 namespace kvctl {
@@ -15,6 +15,8 @@ namespace {
 
 int settingsSave(Session &session, Args args) {
     if (args.size() != 1) return usageError("settings save needs FILE");
+    auto out = OutputFile::open(args[0]);
+    if (!out) return kExitFailed;
     std::ostringstream text;
     text << "# camera settings: Name = value, applied in table order by kvctl settings load\n";
     int status = kExitOk;
@@ -32,13 +34,7 @@ int settingsSave(Session &session, Args args) {
         }
     }
     // Written only once every property has been read.
-    std::ofstream out(args[0], std::ios::trunc);
-    out << text.str();
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "kvctl: cannot write %s\n", args[0].c_str());
-        return kExitFailed;
-    }
+    if (int s = out->write(text.str()); s != kExitOk) return s;
     return status;
 }
 

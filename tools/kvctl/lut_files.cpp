@@ -3,9 +3,11 @@
 #include "command.h"
 #include "file_input.h"
 #include "lut_file.h"
+#include "output_file.h"
 
 #include <cstdio>
-#include <fstream>
+#include <algorithm>
+#include <sstream>
 
 namespace kvctl {
 namespace {
@@ -15,29 +17,17 @@ constexpr size_t kMaxLUTFile = size_t{1} << 20;
 
 }  // namespace
 
-int writeLUTFile(const std::string &path, std::span<const uint8_t> lut) {
-    if (path == "-") {
-        size_t n = std::fwrite(lut.data(), 1, lut.size(), stdout);
-        if (n != lut.size() || std::fflush(stdout) != 0) {
-            std::fprintf(stderr, "kvctl: cannot write the LUT to standard output\n");
-            return kExitFailed;
-        }
-        return kExitOk;
-    }
-    bool ok;
-    if (kvhex::isHexFileName(path)) {
-        ok = kvhex::WriteLUTHexFile(path, lut.data(), lut.size()) == 0;
-    } else {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char *>(lut.data()), static_cast<std::streamsize>(lut.size()));
-        out.close();
-        ok = static_cast<bool>(out);
-    }
-    if (!ok) {
-        std::fprintf(stderr, "kvctl: cannot write %s\n", path.c_str());
-        return kExitFailed;
-    }
-    return kExitOk;
+int writeLUTFile(OutputFile &out, std::span<const uint8_t> lut) {
+    if (out.path() == "-" || !kvhex::isHexFileName(out.path()))
+        return out.write(std::string_view(reinterpret_cast<const char *>(lut.data()), lut.size()));
+    kvhex::HexImage image;
+    image.resize(static_cast<uint32_t>(lut.size()));
+    image.lut = true;
+    std::copy(lut.begin(), lut.end(), image.data.begin());
+    std::fill(image.flags.begin(), image.flags.end(), kvhex::kToWrite);
+    std::ostringstream text;
+    kvhex::writeHex(text, image, kvhex::localDateText());
+    return out.write(text.str());
 }
 
 int readLUTFile(const std::string &path, size_t entries, std::vector<uint8_t> &lut) {

@@ -1,5 +1,5 @@
 // LUT bytes in files: a LUT hex file when the name ends in ".hex", raw bytes
-// otherwise; "-" is standard output for writing.
+// otherwise.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +9,11 @@
 
 namespace kvctl {
 
-// Writes `lut` to `path`; an exit status, with the problem reported on stderr.
-int writeLUTFile(const std::string &path, std::span<const uint8_t> lut);
+class OutputFile;
+
+// Writes `lut` to `out` (a LUT hex file when its name ends in ".hex"); an exit
+// status, with the problem reported on stderr.
+int writeLUTFile(OutputFile &out, std::span<const uint8_t> lut);
 
 // Reads a LUT of exactly `entries` bytes from `path`; an exit status, with the
 // problem (for a file of another size: both sizes) reported on stderr.

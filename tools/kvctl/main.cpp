@@ -1,6 +1,6 @@
 // kvctl: camera control from the command line, on top of the camctl C interface.
 //
-//   kvctl [-p PORT | --simulate MODEL] [--family 1024|640|auto] [--timeout-scale F] COMMAND [ARGS...]
+//   kvctl [-p PORT | --simulate MODEL|CODE] [--family 1024|640|auto] [--timeout-scale F] COMMAND [ARGS...]
 #include "camctl.h"
 #include "camera_family.h"
 #include "comio.h"
@@ -8,6 +8,7 @@
 #include "command.h"
 #include "family_library.h"
 #include "family_open.h"
+#include "port_check.h"
 #include "simulated_camera.h"
 
 #include <algorithm>
@@ -35,13 +36,20 @@ int usageError(const std::string &message) {
 
 namespace {
 
+void printCommand(std::FILE *out, const Command &c) {
+    std::string head = std::string(c.words) + (*c.params ? " " : "") + c.params;
+    std::fprintf(out, "  %-34s %s\n", head.c_str(), c.help);
+}
+
 void printUsage(std::FILE *out) {
     std::fprintf(out,
-                 "usage: kvctl [-p PORT | --simulate MODEL] [--family 1024|640|auto] [--timeout-scale F]\n"
+                 "usage: kvctl [-p PORT | --simulate MODEL|CODE] [--family 1024|640|auto] [--timeout-scale F]\n"
                  "             COMMAND [ARGS...]\n"
                  "\n"
                  "  -p, --port PORT      the serial port of the camera (see: kvctl ports)\n"
-                 "  --simulate MODEL     run against a simulated camera of that model\n"
+                 "  --simulate MODEL|CODE\n"
+                 "                       run against a simulated camera: a model name or a type\n"
+                 "                       code, as kvsim takes them (kvsim --help lists them)\n"
                  "  --version            kvctl's version and the camera libraries it loads\n"
                  "  --family F           the camera family: 1024, 640, or auto (default): a carriage\n"
                  "                       return sent to the port tells the families apart\n"
@@ -49,10 +57,7 @@ void printUsage(std::FILE *out) {
                  "                       for slow links; sets CAMCTL_TIMEOUT_SCALE\n"
                  "\n"
                  "commands:\n");
-    for (const Command *c : allCommands()) {
-        std::string head = std::string(c->words) + (*c->params ? " " : "") + c->params;
-        std::fprintf(out, "  %-34s %s\n", head.c_str(), c->help);
-    }
+    for (const Command *c : allCommands()) printCommand(out, *c);
 }
 
 // A reply wait factor: a decimal number from 1 to 1000.
@@ -106,6 +111,35 @@ const Command *findCommand(const std::vector<std::string> &args, size_t *wordsUs
     return best;
 }
 
+// A command word that opens a group ("reg") without one of its commands, or
+// with an unknown one: the group's commands, as the usage lists them.
+int unknownCommand(const std::vector<std::string> &args) {
+    std::vector<const Command *> group;
+    for (const Command *c : allCommands()) {
+        std::string words = c->words;
+        if (words.rfind(args[0] + " ", 0) == 0) group.push_back(c);
+    }
+    if (group.empty()) return usageError("unknown command \"" + args[0] + "\"");
+    if (args.size() == 1)
+        std::fprintf(stderr, "kvctl: \"%s\" needs one of its commands:\n", args[0].c_str());
+    else
+        std::fprintf(stderr, "kvctl: unknown command \"%s %s\"; \"%s\" has these:\n", args[0].c_str(),
+                     args[1].c_str(), args[0].c_str());
+    for (const Command *c : group) printCommand(stderr, *c);
+    return kExitUsage;
+}
+
+// Explains an open that failed on what the camera's EEPROM holds, and points
+// to the raw recovery open.
+void explainEepromOpenFailure(const std::string &port, int code) {
+    if (code != KV_ERR_EEPROM_ADDRESS) return;
+    std::fprintf(stderr,
+                 "kvctl: error %d means an EEPROM address beyond 2047: the size code in byte 0 of the EEPROM is "
+                 "damaged and puts the camera header out of reach, so the camera cannot be opened as usual\n"
+                 "kvctl: repair it from a dump of this camera: kvctl -p %s eeprom program FILE --raw\n",
+                 code, port.c_str());
+}
+
 int run(int argc, char **argv) {
     std::string port, model;
     std::optional<kvfamily::Family> family;
@@ -146,7 +180,7 @@ int run(int argc, char **argv) {
     }
     size_t used = 0;
     const Command *cmd = findCommand(rest, &used);
-    if (cmd == nullptr) return usageError("unknown command \"" + rest[0] + "\"");
+    if (cmd == nullptr) return unknownCommand(rest);
     if (!port.empty() && !model.empty()) return usageError("give either -p PORT or --simulate MODEL, not both");
 
     std::unique_ptr<SimulatedCamera> sim;
@@ -184,7 +218,12 @@ int run(int argc, char **argv) {
         }
         useCameraApi(lib.api);
         int com = OpenCom(port.c_str());
-        if (com < 0) return reportError("cannot open the port " + port, KV_ERR_PORT);
+        if (com < 0) {
+            std::string why = kvfamily::portProblem(port);
+            if (why.empty()) return reportError("cannot open the port " + port, KV_ERR_PORT);
+            std::fprintf(stderr, "kvctl: cannot open the port %s: %s\n", port.c_str(), why.c_str());
+            return kExitFailed;
+        }
         session.camera = kvOpenCameraRaw(com);
         if (session.camera == nullptr) {
             CloseCom(com);
@@ -201,6 +240,7 @@ int run(int argc, char **argv) {
                 std::fprintf(stderr, "kvctl: cannot open the camera on %s: %s\n", port.c_str(), opened.message.c_str());
             else
                 status = reportError("cannot open the camera on " + port, r);
+            explainEepromOpenFailure(port, r);
             if (cmd->takesRaw && opened.library != nullptr)
                 std::fprintf(stderr, "kvctl: add --raw to reach the EEPROM of a camera that no longer opens\n");
             return status;

@@ -10,7 +10,8 @@ namespace kvctl {
 class SimulatedCamera {
 public:
     // Starts a camera of the named model (a name from the model table, case
-    // ignored). Throws std::runtime_error with a message for an unknown model.
+    // ignored, or its type code). Throws std::runtime_error with a message for
+    // an unknown model.
     explicit SimulatedCamera(const std::string &model);
     ~SimulatedCamera();
     SimulatedCamera(const SimulatedCamera &) = delete;
@@ -24,7 +25,7 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// The model names --simulate accepts, comma separated.
+// The model names --simulate accepts with their type codes, comma separated.
 std::string simulatedModelNames();
 
 }  // namespace kvctl
