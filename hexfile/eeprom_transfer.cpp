@@ -76,4 +76,10 @@ std::vector<AddressRange> dumpRanges(int size, int firmwareVersion, bool setting
     return {{0x002, 0x020}, {0x056, 0x07F}};
 }
 
+std::vector<AddressRange> dumpRanges640(int size, bool settingsOnly) {
+    if (size <= 0) return {};
+    if (!settingsOnly) return {{0, static_cast<unsigned>(size - 1)}};
+    return {{0x002, 0x075}, {0x080, 0x085}};
+}
+
 }  // namespace kvhex

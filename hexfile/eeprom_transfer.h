@@ -51,4 +51,10 @@ int programImage(HexImage &image, EepromPort &port, const Progress &progress = {
 // Address ranges of the Tools menu dumps for an EEPROM of `size` bytes (> 0).
 std::vector<AddressRange> dumpRanges(int size, int firmwareVersion, bool settingsOnly);
 
+// The same for a 640-family camera, whose microcontroller keeps 128 words of
+// 16 bits (word w at bytes 2w, its high byte, and 2w + 1): the whole EEPROM,
+// or the settings it stores as power-on defaults, words 1 to 58 (the sensor
+// registers of the same numbers) and 0x40 to 0x42 (its settings registers).
+std::vector<AddressRange> dumpRanges640(int size, bool settingsOnly);
+
 }  // namespace kvhex

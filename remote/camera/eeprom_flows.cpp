@@ -85,7 +85,9 @@ void dumpCommand(KVCam &cam, bool settingsOnly, Prompt &prompt, Shell &shell) {
         return;
     }
     int firmware = cam.intProperty("FirmwareVersion").value_or(0);
-    auto ranges = kvhex::dumpRanges(size, firmware, settingsOnly);
+    // The 640 family keeps its settings in words of its own layout.
+    auto ranges = cam.family() == kvfamily::Family::F640 ? kvhex::dumpRanges640(size, settingsOnly)
+                                                         : kvhex::dumpRanges(size, firmware, settingsOnly);
     dumpToFile(cam, ranges, prompt, shell);
 }
 

@@ -14,7 +14,8 @@
 namespace kvremote {
 
 // "Dump EEPROM..." (settingsOnly false) and "Dump Settings...": picks the
-// address ranges from the EEPROM size and firmware version and dumps them.
+// address ranges from the camera's family, EEPROM size and firmware version
+// and dumps them.
 void dumpCommand(KVCam &cam, bool settingsOnly, Prompt &prompt, Shell &shell);
 
 // Asks for a file, reads the ranges behind a progress dialog and writes the

@@ -5,6 +5,8 @@
 #include "browser_rules.h"
 #include "calibration.h"
 #include "camera1024.h"
+#include "eeprom_flows.h"
+#include "eeprom_transfer.h"
 #include "fake_camctl.h"
 #include "family_features.h"
 #include "family_library.h"
@@ -17,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -203,4 +207,52 @@ TEST(FamilyFeatures, The1024CameraKeepsEveryPart) {
     const kvremote::MenuState menus = kvremote::menuState(c.cam.get());
     EXPECT_TRUE(menus.tools && menus.registers && menus.configure && menus.calibration);
     EXPECT_FALSE(kvremote::menuState(nullptr).tools);
+}
+
+// "Dump Settings..." on a 640-family camera holds every byte that its camera
+// stores as power-on defaults and nothing of its size code or header, and
+// programmed back it restores them.
+TEST(FamilyFeatures, SettingsDumpOf640CameraHoldsWhatItStores) {
+    FamilyCamera c(Family::F640);
+    ASSERT_TRUE(c.cam) << "open code " << c.openCode;
+    auto &pic = static_cast<kvsim::Pic640 &>(*c.device);
+    // Words the save may write are marked first, so every byte it writes shows.
+    for (int w = 1; w < 0x70; ++w) pic.setEepromWord(w, 0xA5A5);
+    const auto marked = pic.eepromBytes();
+    ASSERT_EQ(c.cam->api().saveConfig(c.cam->handle()), 0);
+    const auto stored = pic.eepromBytes();
+
+    const auto ranges = kvhex::dumpRanges640(256, true);
+    auto inDump = [&](unsigned a) {
+        for (const auto &r : ranges)
+            if (a >= r.first && a <= r.last) return true;
+        return false;
+    };
+    int saved = 0;
+    for (unsigned a = 0; a < stored.size(); ++a) {
+        if (stored[a] == marked[a]) continue;
+        ++saved;
+        EXPECT_TRUE(inDump(a)) << "stored byte 0x" << std::hex << a << " is not dumped";
+    }
+    EXPECT_GT(saved, 60) << "the save wrote too little to tell";
+    for (unsigned a : {0u, 1u}) EXPECT_FALSE(inDump(a)) << "the size code is no setting";
+    for (unsigned a = kvsim::Pic640::kHeaderByte; a < 256; ++a) EXPECT_FALSE(inDump(a)) << "header byte " << a;
+
+    // Dump, spoil the stored settings, program the dump back.
+    char tmpl[] = "/tmp/kvremote-640-XXXXXX";
+    const std::filesystem::path dir = mkdtemp(tmpl);
+    const std::string file = (dir / "settings.hex").string();
+    kvtest::ScriptedPrompt prompt;
+    kvtest::RecordingShell shell;
+    prompt.files = {file};
+    kvremote::dumpCommand(*c.cam, true, prompt, shell);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    for (int w : {1, 0x17, 0x2B, 0x35, 0x40, 0x42}) pic.setEepromWord(w, 0x0000);
+    prompt.files = {file};
+    prompt.answers = {true};
+    EXPECT_GT(kvremote::recoveryCommand(*c.cam, false, prompt, shell), 0);
+    const auto restored = pic.eepromBytes();
+    for (unsigned a = 0; a < restored.size(); ++a)
+        EXPECT_EQ(restored[a], stored[a]) << "byte 0x" << std::hex << a;
+    std::filesystem::remove_all(dir);
 }
