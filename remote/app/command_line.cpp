@@ -33,6 +33,13 @@ bool set(const char *name) {
 
 const wxCmdLineEntryDesc *commandLineOptions() { return kOptions; }
 
+std::string displayFailure() {
+    if (set("WAYLAND_DISPLAY") && !set("DISPLAY"))
+        return std::string("KVRemote: cannot open the display ") + std::getenv("WAYLAND_DISPLAY");
+    if (!set("DISPLAY")) return "KVRemote: cannot open the display (DISPLAY is not set)";
+    return std::string("KVRemote: cannot open the display ") + std::getenv("DISPLAY");
+}
+
 std::optional<int> beforeToolkit(int argc, char **argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--") == 0) break;
@@ -46,7 +53,7 @@ std::optional<int> beforeToolkit(int argc, char **argv) {
     // The toolkit opens an X11 or a Wayland display; with neither named it
     // would stop with a message that names neither.
     if (!set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
-        std::fputs("KVRemote: cannot open the display (DISPLAY is not set)\n", stderr);
+        std::fputs((displayFailure() + "\n").c_str(), stderr);
         return 1;
     }
     return std::nullopt;

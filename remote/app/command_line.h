@@ -6,6 +6,7 @@
 #include <wx/cmdline.h>
 
 #include <optional>
+#include <string>
 
 namespace kvremote {
 
@@ -16,5 +17,8 @@ const wxCmdLineEntryDesc *commandLineOptions();
 // and gives 0; with no display to open, one line on standard error and 1.
 // Nothing when the program may start its windows.
 std::optional<int> beforeToolkit(int argc, char **argv);
+
+// The line that says the display could not be opened, naming it.
+std::string displayFailure();
 
 }  // namespace kvremote

@@ -9,6 +9,7 @@
 #include "startup_rules.h"
 
 #include <wx/cmdline.h>
+#include <wx/log.h>
 #include <wx/timer.h>
 #include <wx/tokenzr.h>
 
@@ -35,6 +36,17 @@ KVMain *startUp(std::unique_ptr<Prompt> prompt) {
     }
     frame->Show(true);
     return frame;
+}
+
+bool KVRemoteApp::Initialize(int &argc, wxChar **argv) {
+    bool started = false;
+    {
+        // The toolkit's own complaint names neither the display nor the program.
+        wxLogNull quiet;
+        started = wxApp::Initialize(argc, argv);
+    }
+    if (!started) std::fputs((displayFailure() + "\n").c_str(), stderr);
+    return started;
 }
 
 bool KVRemoteApp::OnInit() {

@@ -21,6 +21,8 @@ KVMain *startUp(std::unique_ptr<Prompt> prompt = nullptr);
 
 class KVRemoteApp : public wxApp {
 public:
+    // The toolkit's start; a display that cannot be opened is named in one line.
+    bool Initialize(int &argc, wxChar **argv) override;
     bool OnInit() override;
 
 private:

@@ -7,5 +7,7 @@ wxIMPLEMENT_APP_NO_MAIN(kvremote::KVRemoteApp);
 
 int main(int argc, char **argv) {
     if (auto rc = kvremote::beforeToolkit(argc, argv)) return *rc;
-    return wxEntry(argc, argv);
+    // A start that failed (no display, a wrong option) gives 1.
+    const int rc = wxEntry(argc, argv);
+    return rc < 0 ? 1 : rc;
 }

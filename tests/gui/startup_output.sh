@@ -1,6 +1,7 @@
 #!/bin/sh
 # KVRemote started as a person starts it: "--help" prints the usage and ends
-# with 0 without needing a display; without a display it says so in one line;
+# with 0 without needing a display; without a display (none named, or one
+# that cannot be opened) it says so in one line;
 # under Xvfb, with a camera opened and the main window at its smallest stored
 # size, it prints nothing on standard output and no toolkit warning.
 #   startup_output.sh KVRemote kvsim
@@ -31,6 +32,14 @@ rc=$?
 [ -s "$home/out" ] && fail "wrote to standard output without a display" "$home/out"
 [ "$(wc -l <"$home/err")" -eq 1 ] || fail "expected one line on standard error" "$home/err"
 grep -q 'cannot open the display' "$home/err" || fail "the line does not say the display is missing" "$home/err"
+
+# A display that is named but cannot be opened: the same, naming it.
+env -u WAYLAND_DISPLAY DISPLAY=:4093 "$app" >"$home/out" 2>"$home/err"
+rc=$?
+[ $rc -ne 0 ] || fail "started on a display that does not exist"
+[ -s "$home/out" ] && fail "wrote to standard output without a display" "$home/out"
+[ "$(wc -l <"$home/err")" -eq 1 ] || fail "expected one line on standard error" "$home/err"
+grep -q 'cannot open the display :4093' "$home/err" || fail "the line does not name the display" "$home/err"
 
 # A start with a camera opened, in the smallest window the stored geometry
 # allows: nothing on standard output, no Gtk-CRITICAL on standard error.
