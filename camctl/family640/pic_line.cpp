@@ -22,12 +22,17 @@ constexpr size_t kSyncLine = 30;
 constexpr size_t kDrainByteLimit = 4096;
 constexpr auto kDrainTimeLimit = std::chrono::milliseconds(2000);
 
-// The time-out scale of the camera opened last; one value for the whole library.
-double replyScale = 1.0;
+// The reply waits stretched by the time-out scale of the camera opened last
+// (one value for the whole library), worked out when it is set, not on every read.
+int lineWaitMs = kLineTimeoutMs;
+int rawWaitMs = kRawTimeoutMs;
 
 }  // namespace
 
-void setTimeoutScale(double scale) { replyScale = scale; }
+void setTimeoutScale(double scale) {
+    lineWaitMs = scaledWaitMs(kLineTimeoutMs, scale);
+    rawWaitMs = scaledWaitMs(kRawTimeoutMs, scale);
+}
 
 // readRaw with the rest awaited up to waitMs.
 static int readRawWithin(int port, char *buffer, int count, int waitMs) {
@@ -36,7 +41,7 @@ static int readRawWithin(int port, char *buffer, int count, int waitMs) {
 }
 
 int readRaw(int port, char *buffer, int count) {
-    return readRawWithin(port, buffer, count, scaledWaitMs(kRawTimeoutMs, replyScale));
+    return readRawWithin(port, buffer, count, rawWaitMs);
 }
 
 // One line as readLine reads it, with each byte awaited up to waitMs. The
@@ -60,7 +65,7 @@ static int readLineWithin(int port, char *buffer, size_t size, int waitMs) {
 }
 
 int readLine(int port, char *buffer, size_t size) {
-    return readLineWithin(port, buffer, size, scaledWaitMs(kLineTimeoutMs, replyScale));
+    return readLineWithin(port, buffer, size, lineWaitMs);
 }
 
 int drain(int port) {
@@ -87,7 +92,7 @@ int sync(int port) {
         // The first look finds no prompt whenever a drain took it (after an
         // open, a reset or an error), so it keeps the unstretched wait; the
         // later ones await the prompt the bare CR asked for.
-        const int waitMs = attempt == 0 ? kRawTimeoutMs : scaledWaitMs(kRawTimeoutMs, replyScale);
+        const int waitMs = attempt == 0 ? kRawTimeoutMs : rawWaitMs;
         if (readRawWithin(port, prompt.data(), 2, waitMs) == 2 && prompt[0] == '=' && prompt[1] == '>') break;
         if (int r = drain(port); r < 0) return r;
         // A bare CR makes a ready PIC answer with an empty line and a new prompt.
