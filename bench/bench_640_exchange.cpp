@@ -2,8 +2,8 @@
 // kvsim process, beside the raw exchange of the same bytes in the same writes
 // (the command text, then its CR on its own, as the protocol sends them), then
 // reads until the microcontroller's prompt. Then the Python module's
-// readRegister over the 640 library on the same camera, alternating with the C
-// call, for the per-call overhead of kvcam.
+// readRegister over the 640 library, batch by batch in turns with the C call,
+// for the per-call overhead of kvcam.
 //   bench_640_exchange [COUNT]
 #include "camctl.h"
 #include "exchange_rig.h"
@@ -44,15 +44,16 @@ int main(int argc, char **argv) {
     if (int r = kvOpenCamera(sim.port().c_str(), &h); r < 0) bench::KvsimProcess::fail(kvGetErrorString(r));
     auto result = bench::compare(
         count, 9, 20, [&] { return kvReadReg(h, kUncachedReg) >= 0; }, [&] { return rawQuery(raw); });
-    kvCloseCamera(h);
-    bench::report("640 family, register query / raw exchange", count, 9, result);
+    bench::report("640 family, register query / raw exchange, separate kvsim process", count, 9, result);
 #ifdef FAMILY_LIBRARY_DIR
     // kvcam is made for the 1024 interface: it links four functions that the
     // 640 build lacks. Loaded lazily over the 640 library, its readRegister
-    // runs as it would over any camctl; the process leaves the camera to its
+    // runs as it would over any camctl; the process leaves its camera to its
     // exit, since close() needs one of the four.
-    bench::comparePython(sim.port(), kUncachedReg, count, "LD_LIBRARY_PATH=" FAMILY_LIBRARY_DIR,
+    bench::KvsimProcess pythonSim({"--type", "18"});
+    bench::comparePython(h, pythonSim.port(), kUncachedReg, count, {"LD_LIBRARY_PATH=" FAMILY_LIBRARY_DIR},
                          "import os; sys.setdlopenflags(os.RTLD_LAZY)\n", "os._exit(0)\n");
 #endif
+    kvCloseCamera(h);
     return 0;
 }

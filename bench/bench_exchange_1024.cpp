@@ -1,8 +1,7 @@
 // kvReadReg of an uncached register against a kvsim process, beside the raw
 // floor: one byte written, poll, one byte read on the same pseudo-terminal.
-// Then the Python module's readRegister on the same camera, alternating with the
-// C call in batches (the port opens for one of them at a time), for the
-// per-call overhead of kvcam.
+// Then the Python module's readRegister, batch by batch in turns with the C
+// call, for the per-call overhead of kvcam.
 //   bench_exchange_1024 [COUNT]
 #include "camctl.h"
 #include "exchange_rig.h"
@@ -27,8 +26,9 @@ int main(int argc, char **argv) {
             unsigned char reply = 0;
             return raw.write(&cmd, 1) && raw.read(&reply, 1) == 1;
         });
+    bench::report("1024 family, kvReadReg / raw round trip, separate kvsim process", count, 9, result);
+    bench::KvsimProcess pythonSim({"--model", "QS-D1024-80-CL-8"});
+    bench::comparePython(h, pythonSim.port(), kUncachedReg, count, {}, "", "cam.close()\n");
     kvCloseCamera(h);
-    bench::report("1024 family, kvReadReg / raw round trip", count, 9, result);
-    bench::comparePython(sim.port(), kUncachedReg, count, "", "", "cam.close()\n");
     return 0;
 }
