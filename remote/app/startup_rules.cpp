@@ -32,11 +32,13 @@ Geometry clampGeometry(Geometry g) {
     return Geometry{std::max(g.x, 0), std::max(g.y, 0), std::max(g.w, 200), std::max(g.h, 150)};
 }
 
-std::string aboutVersionText(const char *libraryVersion) {
-    char buf[256];
+std::string aboutVersionText(const char *libraryVersion, const char *library640Version) {
+    char buf[384];
     std::snprintf(buf, sizeof buf, "KVRemote version: %d.%d%s\nDLL version: %s\n", kVersionMajor, kVersionMinor,
                   kVersionSuffix, libraryVersion != nullptr ? libraryVersion : "");
-    return buf;
+    std::string text = buf;
+    if (library640Version != nullptr) text += std::string("640-family DLL version: ") + library640Version + "\n";
+    return text;
 }
 
 }  // namespace kvremote

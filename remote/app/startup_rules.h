@@ -31,7 +31,8 @@ struct Geometry {
 // Stored geometry with its limits applied: no negative corner, at least 200 x 150.
 Geometry clampGeometry(Geometry g);
 
-// The version field of the about box.
-std::string aboutVersionText(const char *libraryVersion);
+// The version field of the about box: the program, the library (the 1024
+// family's) and, when given, the 640 family's library on a line of its own.
+std::string aboutVersionText(const char *libraryVersion, const char *library640Version = nullptr);
 
 }  // namespace kvremote

@@ -3,6 +3,7 @@
 #include "startup_rules.h"
 
 #include "camctl_api.h"
+#include "family_library.h"
 
 #include <wx/bitmap.h>
 #include <wx/button.h>
@@ -52,8 +53,11 @@ AboutDialog::AboutDialog(wxWindow *parent)
                                 "open cameras, inspect their settings and\n"
                                 "dump or recover their EEPROM."),
                0, wxALIGN_CENTER | wxALL, 5);
-    versions_ = new wxTextCtrl(this, ID_VERSIONS, wxString::FromUTF8(aboutVersionText(camctlApi().getVersion())),
-                               wxDefaultPosition, wxSize(340, 50), wxTE_MULTILINE | wxTE_READONLY);
+    // Both families' libraries are loaded; each names its own version.
+    const std::string v1024 = kvfamily::familyLibrary(kvfamily::Family::F1024).api.getVersion();
+    const std::string v640 = kvfamily::familyLibrary(kvfamily::Family::F640).api.getVersion();
+    versions_ = new wxTextCtrl(this, ID_VERSIONS, wxString::FromUTF8(aboutVersionText(v1024.c_str(), v640.c_str())),
+                               wxDefaultPosition, wxSize(340, 66), wxTE_MULTILINE | wxTE_READONLY);
     sizer->Add(versions_, 0, wxEXPAND | wxALL, 5);
     sizer->Add(new wxStaticText(this, ID_NOTE, wxString::FromUTF8(camctlApi().getCopyright())), 0, wxALL, 5);
     sizer->Add(new wxButton(this, wxID_OK, "OK"), 0, wxALIGN_CENTER | wxALL, 5);

@@ -342,6 +342,7 @@ TEST_F(GuiTest, HelpBookAndAboutBox) {
     EXPECT_EQ(about.GetTitle(), "About KVRemote");
     std::string versions = about.versions()->GetValue().utf8_string();
     EXPECT_EQ(versions.rfind("KVRemote version: 0.65\nDLL version: 0.65", 0), 0u) << versions;
+    EXPECT_NE(versions.find("\n640-family DLL version: 0.65"), std::string::npos) << versions;
 }
 
 int main(int argc, char **argv) {

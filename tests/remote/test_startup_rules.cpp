@@ -7,6 +7,8 @@ using namespace kvremote;
 TEST(StartupRules, TitleAndAboutText) {
     EXPECT_EQ(mainTitle(), "KVRemote v0.65");
     EXPECT_EQ(aboutVersionText("0.65 build X"), "KVRemote version: 0.65\nDLL version: 0.65 build X\n");
+    EXPECT_EQ(aboutVersionText("0.65 build X", "0.65 build Y"),
+              "KVRemote version: 0.65\nDLL version: 0.65 build X\n640-family DLL version: 0.65 build Y\n");
 }
 
 TEST(StartupRules, LibraryVersionCheck) {
