@@ -278,7 +278,7 @@ TEST(KvctlCtrlC, StoredSettingsSayWhatCtrlCLeft) {
         {k1024, "3000", "save-config", "saving configuration: 0%", 130,
          "the power-on settings in the EEPROM are now partly the current ones, partly the ones saved before; run "
          "save-config again to complete it"},
-        {k1024, "0", "save-config", "saving configuration: 56%", 0,
+        {k1024, "1000", "save-config", "saving configuration: 56%", 0,
          "save-config was past the point where it can stop and is complete"},
         {k640, "30000", "save-config", "saving configuration: ", 130, "run save-config again to complete it"},
         {k1024, "0", "restore-default", "restoring factory settings: 0%", 130,

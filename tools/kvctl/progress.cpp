@@ -100,8 +100,13 @@ extern "C" void onInterrupt(int) {
     presses = presses + 1;
     if (presses >= pressesToQuit) {
         // The user insists: no further exchange with the camera.
-        static const char text[] = "\nkvctl: stopped at once; the camera is left as it was at this moment\n";
-        ssize_t ignored = write(STDERR_FILENO, text, sizeof text - 1);
+        static const char cancelled[] = "\nkvctl: stopped at once; the camera is left as it was at this moment\n";
+        static const char unfinished[] =
+            "\nkvctl: stopped at once in the middle of work that must not stop half-way; run the same command "
+            "again before switching the camera off\n";
+        const bool halfWay = pressesToQuit > 2;
+        ssize_t ignored = halfWay ? write(STDERR_FILENO, unfinished, sizeof unfinished - 1)
+                                  : write(STDERR_FILENO, cancelled, sizeof cancelled - 1);
         (void)ignored;
         _exit(130);
     }
