@@ -388,22 +388,33 @@ TEST(KvctlOperations, OutputFilesThatCannotBeWrittenFailBeforeTheTransfer) {
 }
 
 TEST(KvctlOperations, DumpAndProgramNameTheSameByteCount) {
-    for (const char *model : {k1024, k640}) {
-        Kvsim sim({"--model", model});
-        for (bool settings : {false, true}) {
-            SCOPED_TRACE(std::string(model) + (settings ? " settings" : " whole"));
-            const std::string file = tempPath("count.hex");
-            std::vector<std::string> args{"-p", sim.port, "eeprom", "dump", file};
-            if (settings) args.push_back("--settings");
-            Result dump = kvctl(args);
-            ASSERT_EQ(dump.status, 0) << describe(dump);
-            std::smatch m;
-            ASSERT_TRUE(std::regex_search(dump.out, m, std::regex("read (\\d+) bytes from EEPROM"))) << dump.out;
-            Result program = kvctl({"-p", sim.port, "eeprom", "program", file});
-            ASSERT_EQ(program.status, 0) << describe(program);
-            EXPECT_NE(program.out.find("(" + m[1].str() + " bytes written)"), std::string::npos) << program.out;
-            std::remove(file.c_str());
-        }
+    struct Case {
+        const char *model;
+        bool settings;
+        int bytes;
+    } cases[] = {
+        {k1024, false, 1024 + 32},  // addresses 0..0x3FF and the header
+        {k1024, true, 136},
+        {k640, false, 256},
+        // The words a 640-family camera stores as power-on defaults: 1 to 58
+        // and its settings registers 0x40 to 0x42.
+        {k640, true, 2 * 58 + 2 * 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.model) + (c.settings ? " settings" : " whole"));
+        Kvsim sim({"--model", c.model});
+        const std::string file = tempPath("count.hex");
+        std::vector<std::string> args{"-p", sim.port, "eeprom", "dump", file};
+        if (c.settings) args.push_back("--settings");
+        Result dump = kvctl(args);
+        ASSERT_EQ(dump.status, 0) << describe(dump);
+        EXPECT_NE(dump.out.find("read " + std::to_string(c.bytes) + " bytes from EEPROM"), std::string::npos)
+            << dump.out;
+        Result program = kvctl({"-p", sim.port, "eeprom", "program", file});
+        ASSERT_EQ(program.status, 0) << describe(program);
+        EXPECT_NE(program.out.find("(" + std::to_string(c.bytes) + " bytes written)"), std::string::npos)
+            << program.out;
+        std::remove(file.c_str());
     }
 }
 

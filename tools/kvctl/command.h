@@ -23,6 +23,7 @@ struct Session {
     std::string port;        // the port the camera was opened on
     bool simulated = false;  // the port is served by --simulate
     bool raw = false;        // opened on the port alone (--raw): no header was read
+    bool family640 = false;  // the 640 family's library opened the camera
 };
 
 using Args = std::span<const std::string>;

@@ -53,7 +53,9 @@ int eepromDump(Session &session, Args args) {
     image.serial = static_cast<uint32_t>(intProperty(session.camera, "Serial").value_or(0));
     image.typeCode = static_cast<uint16_t>(intProperty(session.camera, "TypeCode").value_or(0));
     int firmware = static_cast<int>(intProperty(session.camera, "FirmwareVersion").value_or(0));
-    auto ranges = kvhex::dumpRanges(size, firmware, settings);
+    // The 640 family keeps its settings in words of its own layout.
+    auto ranges = session.family640 ? kvhex::dumpRanges640(size, settings)
+                                    : kvhex::dumpRanges(size, firmware, settings);
     kvhex::markRanges(image, ranges);
 
     kvhex::CamctlEeprom port(session.camera);

@@ -217,6 +217,7 @@ int run(int argc, char **argv) {
             return kExitFailed;
         }
         useCameraApi(lib.api);
+        session.family640 = lib.family == kvfamily::Family::F640;
         int com = OpenCom(port.c_str());
         if (com < 0) {
             std::string why = kvfamily::portProblem(port);
@@ -246,6 +247,7 @@ int run(int argc, char **argv) {
             return status;
         }
         session.camera = opened.handle;
+        session.family640 = opened.library != nullptr && opened.library->family == kvfamily::Family::F640;
         if (r == KV_INVALID_HEADER)
             std::fprintf(stderr, "kvctl: warning: %s: %s\n", port.c_str(), kvGetErrorString(r));
     }
