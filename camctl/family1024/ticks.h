@@ -16,14 +16,19 @@ constexpr int64_t kTimingMax = 0xFFFFFF;  // 24-bit registers
 constexpr int kLinePauseMin = 8;
 constexpr int kLinePauseMax = 255;
 
-// Seconds to clock ticks of period `period`, truncated toward zero. Without a
-// clock period (no readable header) there is no conversion: -892. A time that
-// is not a number gives -921. Results far beyond the 24-bit registers are held
-// at the int64 range so that the later register clip sees them as too large.
+// Seconds to clock ticks of period `period`, truncated toward zero. A time
+// that is the float the timing reads give for one tick more (n ticks read as
+// float(n × period), which may fall just below n × period) means that tick
+// count: a time read and written back, or 0.005 typed for 200000 ticks, leaves
+// the register at that count instead of one tick short. Without a clock period
+// (no readable header) there is no conversion: -892. A time that is not a
+// number gives -921. Results far beyond the 24-bit registers are held at the
+// int64 range so that the later register clip sees them as too large.
 inline int secondsToTicks(double seconds, double period, int64_t *ticks) {
     if (!(period > 0.0) || !std::isfinite(period)) return KV_ERR_HEADER_INVALID;
     if (std::isnan(seconds)) return KV_ERR_INVALID_VALUE;
     double t = std::trunc(seconds / period);
+    if (std::isfinite(t) && static_cast<float>((t + 1.0) * period) == static_cast<float>(seconds)) t += 1.0;
     constexpr double kLimit = 4.0e18;
     *ticks = static_cast<int64_t>(std::clamp(t, -kLimit, kLimit));
     return 0;

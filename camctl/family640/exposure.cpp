@@ -15,13 +15,22 @@ constexpr int kLineRegister = 9;
 
 }  // namespace
 
+namespace {
+
+// The exposure the registers stand for, as the reads give it.
+float exposureOf(float line, int blocks, int lines) {
+    return static_cast<float>(lines) * line + static_cast<float>(blocks) * (line * kLinesPerBlock);
+}
+
+}  // namespace
+
 float readExposure(Context640 &ctx) {
     float line = lineTime(ctx);
     int lines = kvReadReg(&ctx, kLineRegister);
     if (lines < 0) return static_cast<float>(lines);
     int blocks = kvReadReg(&ctx, kBlockRegister);
     if (blocks < 0) return static_cast<float>(blocks);
-    return static_cast<float>(lines) * line + static_cast<float>(blocks) * (line * kLinesPerBlock);
+    return exposureOf(line, blocks, lines);
 }
 
 int writeExposure(Context640 &ctx, float seconds) {
@@ -42,6 +51,15 @@ int writeExposure(Context640 &ctx, float seconds) {
     }
     auto blocks = static_cast<int>(seconds / block);
     auto lines = static_cast<int>((seconds - block * static_cast<float>(blocks)) / line);
+    // A time that reads back as one line more means that line: the float of a
+    // whole number of lines may fall just below it, and a time read and
+    // written back must leave the registers as they were.
+    int nextBlocks = lines + 1 == kLinesPerBlock ? blocks + 1 : blocks;
+    int nextLines = lines + 1 == kLinesPerBlock ? 0 : lines + 1;
+    if (exposureOf(line, nextBlocks, nextLines) == seconds) {
+        blocks = nextBlocks;
+        lines = nextLines;
+    }
     if (int r = kvWriteReg(&ctx, kBlockRegister, blocks); r < 0) return r;
     if (int r = kvWriteReg(&ctx, kLineRegister, lines); r < 0) return r;
     return result;

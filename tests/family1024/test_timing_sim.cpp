@@ -142,6 +142,30 @@ TEST_F(Timing, LinePauseClipsAndKeepsConstantFrameRate) {
     }
 }
 
+// A time read and written back leaves the register as it was, and a time
+// typed as a whole number of ticks (0.005 s: 100000 ticks at 50 ns) gets them,
+// although the float of n ticks may lie just below n ticks.
+TEST_F(Timing, TimesReadAndWrittenBackKeepTheirTicks) {
+    struct Case {
+        int reg, ticks;
+    } cases[] = {{15, 16}, {15, 200000}, {15, 0x2000}, {15, 0xABCDE}, {21, 800000}, {21, 0x180000}, {21, 0x12345}};
+    for (const Case &c : cases) {
+        setReg24(15, 0x2000);
+        setReg24(21, 0x180000);
+        setReg24(c.reg, c.ticks);
+        reopen();
+        const bool exposure = c.reg == 15;
+        float t = exposure ? kvReadExposureTime(handle) : kvReadFrameTime(handle);
+        ASSERT_GE(exposure ? kvSetExposureTime(handle, t) : kvSetFrameTime(handle, t), 0);
+        EXPECT_EQ(c.ticks, reg24(c.reg)) << (exposure ? "exposure " : "frame ") << t << " s";
+    }
+    setReg24(21, 0x180000);
+    reopen();
+    ASSERT_EQ(0, kvSetExposureTime(handle, 0.005f));
+    ASSERT_FLOAT_EQ(5e-8f, kvGetJiffy(handle));
+    EXPECT_EQ(100000, reg24(15));
+}
+
 // With a warm cache the window, frame, line pause and exposure reads cost
 // nothing: an exposure change that fits is just the three register writes.
 TEST_F(Timing, WarmExposureChangeCostsNineExchanges) {

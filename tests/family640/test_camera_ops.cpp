@@ -110,6 +110,22 @@ TEST_F(Ops, ExposureRoundTripsWithinOneLine) {
     EXPECT_EQ(kvSetExposureTime(handle, NAN), KV_ERR_INVALID_VALUE);
 }
 
+// An exposure read and written back leaves the block and line registers as
+// they were, although the float of a whole number of lines may lie just below it.
+TEST_F(Ops, ExposureReadAndWrittenBackKeepsItsRegisters) {
+    struct Case {
+        int blocks, lines;
+    } cases[] = {{0, 1}, {0, 501}, {1, 0}, {3, 250}, {17, 499}, {200, 7}};
+    for (const Case &c : cases) {
+        ASSERT_EQ(kvWriteReg(handle, 8, c.blocks), 0);
+        ASSERT_EQ(kvWriteReg(handle, 9, c.lines), 0);
+        float e = kvReadExposureTime(handle);
+        ASSERT_GE(kvSetExposureTime(handle, e), 0);
+        EXPECT_EQ(pic.sensorRegister(8), c.blocks) << e;
+        EXPECT_EQ(pic.sensorRegister(9), c.lines) << e;
+    }
+}
+
 TEST_F(Ops, ExposureAgainstReadoutSwitchesTheOverlapMode) {
     const float readout = kLine * (45 + 480 + 2);
     struct Case {
