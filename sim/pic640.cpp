@@ -144,7 +144,9 @@ void Pic640::execute(const std::string &line, Output &out) {
         log_.erase(log_.begin(), log_.begin() + static_cast<std::ptrdiff_t>(kCommandLogLimit / 2));
     log_.push_back(line);
     Fault fault = Fault::None;
-    if (faultCount_ > 0) {
+    if (faultCount_ > 0 && faultAfter_ > 0) {
+        --faultAfter_;
+    } else if (faultCount_ > 0) {
         fault = fault_;
         if (--faultCount_ == 0) fault_ = Fault::None;
     }
@@ -296,10 +298,11 @@ void Pic640::setReplyDelay(std::chrono::microseconds delay) {
     replyDelay_ = delay;
 }
 
-void Pic640::injectFault(Fault fault, int count) {
+void Pic640::injectFault(Fault fault, int count, int after) {
     std::lock_guard lock(mutex_);
     fault_ = count > 0 ? fault : Fault::None;
     faultCount_ = count > 0 ? count : 0;
+    faultAfter_ = after > 0 ? after : 0;
 }
 
 }  // namespace kvsim

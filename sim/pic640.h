@@ -94,8 +94,8 @@ public:
     int emptyLines() const;
     void clearLog();
 
-    // Applies `fault` to the next `count` commands.
-    void injectFault(Fault fault, int count = 1);
+    // Applies `fault` to the next `count` commands after `after` normal ones.
+    void injectFault(Fault fault, int count = 1, int after = 0);
 
     // Delays the answer to every command line, as a slow line would.
     void setReplyDelay(std::chrono::microseconds delay);
@@ -121,6 +121,7 @@ private:
     int emptyLines_ = 0;
     Fault fault_ = Fault::None;
     int faultCount_ = 0;
+    int faultAfter_ = 0;
 };
 
 }  // namespace kvsim

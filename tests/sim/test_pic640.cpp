@@ -129,6 +129,16 @@ TEST(Pic640, InjectedFaultsShapeTheNextAnswer) {
     EXPECT_EQ(pic.sensorRegister(0x0A), 0) << "a failed write changed the register";
 }
 
+TEST(Pic640, AFaultMayWaitForItsCommand) {
+    Pic640 pic(18);
+    pic.injectFault(Pic640::Fault::StatusFail, 1, 2);
+    EXPECT_EQ(exchange(pic, "V"), "V\r1.30\r00/00\r=>");
+    EXPECT_EQ(exchange(pic, "P 05C 0A 0001"), "P 05C 0A 0001\r00/00\r=>");
+    EXPECT_EQ(exchange(pic, "P 05C 0A 0002"), "P 05C 0A 0002\r01/00\r=>") << "the third command fails";
+    EXPECT_EQ(exchange(pic, "V"), "V\r1.30\r00/00\r=>");
+    EXPECT_EQ(pic.sensorRegister(0x0A), 1);
+}
+
 // A host that sends command lines without end: the log keeps the newest lines
 // and stays bounded.
 TEST(Pic640, CommandLogStaysBounded) {
