@@ -54,9 +54,10 @@ protected:
     std::vector<std::string> simArgs() const override { return {"--model", kModel, "--tcp", "0"}; }
 };
 
-// The rows `settings save` must carry: every visible row with a setter.
+// The rows `settings save` must carry: every visible row with a setter, and
+// the times.
 std::vector<std::string> writableRows() {
-    std::vector<std::string> names;
+    std::vector<std::string> names{"FrameTime", "ExposureTime"};
     for (const CameraProperty *p = getPropertyList(); p->name != nullptr; ++p)
         if (p->setter != nullptr && (p->source & PS_HIDDEN) == 0) names.emplace_back(p->name);
     return names;
@@ -66,17 +67,21 @@ TEST_F(KvsimProcess, SettingsRoundTripRestoresEveryWritableProperty) {
     const std::string saved = tempPath("saved.txt"), changed = tempPath("changed.txt"),
                       restored = tempPath("restored.txt");
     Result r = run({"set", "LinePause=20", "IVoltageOffsetL=0x4000", "IVoltageOffsetH=0x6000", "IVoltageSkim=0x2000",
-                    "LineHopping=3", "WOI=448,16,128,200", "MROI=1", "TriggerMode=0x42", "DigitalGain=2", "ActiveLUT=1"});
+                    "LineHopping=3", "WOI=448,16,128,200", "FrameTime=0.1", "ExposureTime=0.005", "MROI=1",
+                    "TriggerMode=0x42", "DigitalGain=2", "ActiveLUT=1"});
     ASSERT_EQ(r.status, 0) << describe(r);
     r = run({"settings", "save", saved});
     ASSERT_EQ(r.status, 0) << describe(r);
     std::string text = readFile(saved);
     for (const std::string &name : writableRows())
         EXPECT_NE(text.find("\n" + name + " = "), std::string::npos) << name << " missing from\n" << text;
+    // The times as they were set, after the window and the frame first: they load back as they are.
+    EXPECT_NE(text.find("\nWOI = 448,16,128,200\nFrameTime = 0.1\nExposureTime = 0.005\n"), std::string::npos) << text;
 
     // Every property changed to something else...
     r = run({"set", "LinePause=40", "IVoltageOffsetL=0x1000", "IVoltageOffsetH=0x1040", "IVoltageSkim=0x3000",
-             "LineHopping=1", "WOI=0,0,1024,1024", "MROI=0", "TriggerMode=0x81", "DigitalGain=1", "ActiveLUT=0"});
+             "LineHopping=1", "WOI=0,0,1024,1024", "FrameTime=0.2", "ExposureTime=0.01", "MROI=0",
+             "TriggerMode=0x81", "DigitalGain=1", "ActiveLUT=0"});
     ASSERT_EQ(r.status, 0) << describe(r);
     ASSERT_EQ(run({"settings", "save", changed}).status, 0);
     std::vector<std::string> before = lines(text), after = lines(readFile(changed));
@@ -118,9 +123,12 @@ TEST_F(KvsimProcess, SettingsFilesAreCheckedBeforeAnythingIsApplied) {
 TEST_F(KvsimProcess, InfoListsTheVisibleRowsRightAligned) {
     Result r = run({"info"});
     ASSERT_EQ(r.status, 0) << describe(r);
-    std::vector<std::string> expected;
-    for (const CameraProperty *p = getPropertyList(); p->name != nullptr; ++p)
+    // The camera's identity, then the rows with the times after the window.
+    std::vector<std::string> expected{"Model", "TypeCode", "Serial"};
+    for (const CameraProperty *p = getPropertyList(); p->name != nullptr; ++p) {
         if ((p->source & PS_HIDDEN) == 0) expected.emplace_back(p->name);
+        if (std::string(p->name) == "WOI") expected.insert(expected.end(), {"FrameTime", "ExposureTime"});
+    }
     auto got = lines(r.out);
     ASSERT_EQ(got.size(), expected.size()) << r.out;
     for (size_t i = 0; i < got.size(); ++i) {
@@ -128,6 +136,7 @@ TEST_F(KvsimProcess, InfoListsTheVisibleRowsRightAligned) {
         EXPECT_EQ(got[i].substr(0, head.size()), head);
     }
     EXPECT_NE(r.out.find("            CameraClass: QS_Devoduz1\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.rfind("                   Model: QS-D1024-80-CL-8\n", 0), 0u) << r.out;
 }
 
 TEST_F(KvsimTcpProcess, ACameraBehindANetworkSerialServerWorksLikeOneOnATty) {
@@ -150,7 +159,7 @@ TEST_F(KvsimProcess, ErrorsAreReportedWithTheLibrarysMessage) {
         {{"set", "MinExposure=1"}, 1, "Property is ReadOnly!"},
         {{"set", "LinePause=twenty"}, 2, "expected an integer"},
         {{"set", "WOI=1,2,3"}, 1, "Property value type mismatch!"},
-        {{"set", "DigitalGain=3"}, 1, "Invalid Value. Please check range!"},
+        {{"set", "DigitalGain=3"}, 2, "DigitalGain: 3 is outside 1..2; nothing was set"},
         {{"reg", "read", "64"}, 2, "register must be 0..63"},
         {{"reg", "write", "12", "256"}, 2, "value must be 0..255"},
         {{"eeprom", "read", "2048"}, 2, "address must be 0..2047"},
@@ -171,6 +180,61 @@ TEST_F(KvsimProcess, ErrorsAreReportedWithTheLibrarysMessage) {
         EXPECT_EQ(r.status, c.status) << c.args[0] << "\n" << describe(r);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args[0] << "\n" << describe(r);
     }
+}
+
+// Values outside a property's range are refused before anything is sent, with
+// the range: the camera would take them as other values.
+TEST_F(KvsimProcess, ValuesOutsideTheirRangeAreRefusedBeforeAnythingIsSent) {
+    struct Case {
+        const char *assignment, *message;
+    } cases[] = {
+        {"TriggerMode=300", "TriggerMode: 300 is not a trigger mode: a source 0..3, plus 0x40 and 0x80"},
+        {"TriggerMode=0x30", "TriggerMode: 48 is not a trigger mode"},
+        {"LinePause=1000", "LinePause: 1000 is outside 8..255"},
+        {"LinePause=-5", "LinePause: -5 is outside 8..255"},
+        {"IVoltageSkim=99999", "IVoltageSkim: 99999 is outside 0..65535"},
+        {"LineHopping=0", "LineHopping: 0 is outside 1..255"},
+        {"MROI=2", "MROI: 2 is outside 0..1"},
+        {"ActiveLUT=2", "ActiveLUT: 2 is outside 0..1"},
+        {"WOI=1000,0,100,100", "WOI: 1000,0,100,100 does not lie on the 1024 x 1024 sensor"},
+        {"FrameTime=1", "FrameTime: 1 is outside 1.28e-05..0.838861 seconds"},
+        {"ExposureTime=0.000001", "ExposureTime: 1e-06 is outside 1e-05..0.81"},
+    };
+    for (const Case &c : cases) {
+        // The line pause before it is not sent either.
+        Result r = run({"set", "LinePause=30", c.assignment});
+        EXPECT_EQ(r.status, 2) << describe(r);
+        EXPECT_EQ(r.err.rfind(std::string("kvctl: ") + c.message, 0), 0u) << describe(r);
+        EXPECT_NE(r.err.find("; nothing was set\n"), std::string::npos) << describe(r);
+        EXPECT_EQ(run({"get", "LinePause"}).out, "LinePause = 8\n") << c.assignment;
+    }
+}
+
+// A value the camera takes as another one is reported after reading it back;
+// --strict makes that exit 3, for set and for settings load.
+TEST_F(KvsimProcess, AdjustedValuesAreReported) {
+    const std::string file = tempPath("adjusted.txt");
+    std::ofstream(file) << "# a window off the 4-column grid\nWOI = 1,2,30,40\nLinePause = 20\n";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {{"set", "WOI=1,2,30,40"}, 0, "kvctl: WOI: 1,2,30,40 was taken as 0,2,32,40\n"},
+        {{"--strict", "set", "WOI=1,2,30,40"}, 3, "kvctl: WOI: 1,2,30,40 was taken as 0,2,32,40\n"},
+        // The DAC keeps the top 10 bits of a voltage word.
+        {{"--strict", "set", "IVoltageSkim=0x4001"}, 3, "kvctl: IVoltageSkim: 0x4001 was taken as 16384\n"},
+        {{"--strict", "set", "IVoltageSkim=0x4040", "ExposureTime=0.005"}, 0, ""},
+        {{"settings", "load", file}, 0, "kvctl: " + file + ":2: WOI: 1,2,30,40 was taken as 0,2,32,40\n"},
+        {{"--strict", "settings", "load", file}, 3, "kvctl: " + file + ":2: WOI: 1,2,30,40 was taken as 0,2,32,40\n"},
+    };
+    for (const Case &c : cases) {
+        Result r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << describe(r);
+        EXPECT_EQ(r.err, c.message) << describe(r);
+    }
+    EXPECT_EQ(run({"get", "WOI", "LinePause"}).out, "WOI = 0,2,32,40\nLinePause = 20\n");
+    std::remove(file.c_str());
 }
 
 TEST_F(KvsimProcess, RegistersAndEepromBytes) {

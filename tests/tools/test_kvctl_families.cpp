@@ -116,6 +116,97 @@ TEST_F(BothFamilies, InfoSettingsAndEepromDumpFromOneBinary) {
     }
 }
 
+// Exposure and frame time as properties on both families: the 640 family's
+// frame time follows from its exposure and cannot be set.
+TEST_F(BothFamilies, ExposureAndFrameTimeAsProperties) {
+    const std::string p1024 = server1024.slavePath(), p640 = server640.slavePath();
+    struct Case {
+        std::string port;
+        std::vector<std::string> args;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {p1024, {"set", "FrameTime=0.1", "ExposureTime=0.005"}, 0, "", ""},
+        {p1024, {"get", "ExposureTime", "FrameTime"}, 0, "ExposureTime = 0.005\nFrameTime = 0.1\n", ""},
+        // Longer than the frame holds: the frame grows with it, and says so.
+        {p1024, {"set", "ExposureTime=0.2"}, 0, "", "ExposureTime: the frame time was raised to 0.2"},
+        {p1024, {"set", "ExposureTime=-0.001"}, 2, "", "ExposureTime: -0.001 is negative; nothing was set"},
+        {p1024, {"set", "FrameTime=-1"}, 2, "", "FrameTime: -1 is negative"},
+        {p1024, {"set", "ExposureTime=5"}, 2, "", "ExposureTime: 5 is outside 1e-05..0.81"},
+        // The 640 family counts the exposure in lines of 11.6 us.
+        {p640, {"set", "ExposureTime=0.004"}, 0, "", "ExposureTime: 0.004 was taken as 0.0039"},
+        {p640, {"--strict", "set", "ExposureTime=0.004"}, 3, "", "ExposureTime: 0.004 was taken as 0.0039"},
+        {p640, {"get", "SensorExposure"}, 0, "SensorExposure = 0.0039", ""},
+        {p640, {"get", "ExposureTime"}, 0, "ExposureTime = 0.0039", ""},
+        {p640, {"set", "FrameTime=0.02"}, 1, "", "FrameTime cannot be set: the 640 family has no frame time of its own"},
+        {p640, {"set", "ExposureTime=-1"}, 2, "", "ExposureTime: -1 is negative"},
+        {p640, {"set", "SensorExposure=2"}, 2, "", "SensorExposure: 2 is outside 4e-05..1.56"},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> args{"-p", c.port};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Result r = kvctl(args);
+        SCOPED_TRACE(c.port + " " + c.args[0] + " " + c.args[1] + "\n" + describe(r));
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.out.find(c.out), std::string::npos);
+        EXPECT_NE(r.err.find(c.err), std::string::npos);
+        if (c.err.empty()) {
+            EXPECT_EQ(r.err, "");
+        }
+    }
+    // Info shows the identity first and the times after the window; the 640
+    // family's exposure is its SensorExposure row.
+    struct Shown {
+        std::string port, model, typeCode, serial;
+        bool exposureRow;
+    } shown[] = {{p1024, "QS-D1024-80-CL-8", "10", "1000", true}, {p640, "QS-D640-66-CL-10", "18", "1500", false}};
+    for (const Shown &f : shown) {
+        Result r = kvctl({"-p", f.port, "info"});
+        ASSERT_EQ(r.status, 0) << describe(r);
+        EXPECT_EQ(r.out.rfind("                   Model: " + f.model + "\n                TypeCode: " + f.typeCode +
+                                  "\n                  Serial: " + f.serial + "\n",
+                              0),
+                  0u)
+            << r.out;
+        size_t woi = r.out.find("WOI: "), frame = r.out.find("FrameTime: "), exposure = r.out.find("ExposureTime: ");
+        EXPECT_LT(woi, frame) << r.out;
+        EXPECT_NE(frame, std::string::npos) << r.out;
+        EXPECT_EQ(exposure != std::string::npos, f.exposureRow) << r.out;
+        if (f.exposureRow) {
+            EXPECT_LT(frame, exposure) << r.out;
+        }
+    }
+}
+
+// A settings file with a value outside its property's range changes nothing,
+// and the message names the line and the range.
+TEST_F(BothFamilies, SettingsOutsideTheirRangeChangeNothing) {
+    const std::string p1024 = server1024.slavePath(), p640 = server640.slavePath();
+    struct Case {
+        std::string port, content, message;
+    } cases[] = {
+        {p1024, "LinePause = 30\nDigitalGain = 5\n", ":2: DigitalGain: 5 is outside 1..2; nothing was changed"},
+        {p1024, "LinePause = 30\n# a comment\nTriggerMode = 300\n", ":3: TriggerMode: 300 is not a trigger mode"},
+        {p1024, "WOI = 0,0,512,512\nExposureTime = -0.5\n", ":2: ExposureTime: -0.5 is negative"},
+        {p1024, "LinePause = 1000\n", ":1: LinePause: 1000 is outside 8..255"},
+        {p640, "GainB = 12\nGainR = 19\n", ":2: GainR: 19 is outside 1..18; nothing was changed"},
+        {p640, "VBlank = 0.001\nADCResolution = 9\n", ":2: ADCResolution: 9 is neither 8 nor 10"},
+        {p640, "GainB = 12\nWOI = 0,0,641,480\n", ":2: WOI: 0,0,641,480 does not lie on the 640 x 480 sensor"},
+    };
+    const std::string file = tempPath("range.txt"), before = tempPath("before.txt"), after = tempPath("after.txt");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.content);
+        ASSERT_EQ(kvctl({"-p", c.port, "settings", "save", before}).status, 0);
+        std::ofstream(file) << c.content;
+        Result r = kvctl({"-p", c.port, "settings", "load", file});
+        EXPECT_EQ(r.status, 1) << describe(r);
+        EXPECT_NE(r.err.find(file + c.message), std::string::npos) << describe(r);
+        ASSERT_EQ(kvctl({"-p", c.port, "settings", "save", after}).status, 0);
+        EXPECT_EQ(readFile(after), readFile(before));
+    }
+    for (const auto &p : {file, before, after}) std::remove(p.c_str());
+}
+
 TEST_F(BothFamilies, FamilyNamedOrDetected) {
     const std::string p1024 = server1024.slavePath(), p640 = server640.slavePath();
     struct Case {
@@ -151,6 +242,77 @@ TEST_F(BothFamilies, PortsProbeNamesFamilyAndModel) {
                                     server640.slavePath() + ": 640 family, QS-D640-66-CL-10, serial 1500\n",
                                     silent.slavePath() + ": no camera answered on " + silent.slavePath() + "\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << "missing: " << line << describe(r);
+}
+
+// A camera that refuses a value half-way through a settings file: the values
+// written before it, and the refused one, are put back. Of two identical
+// cameras the first shows in a dry run which exchange of the load writes the
+// refused property; the second refuses exactly that one.
+class RefusedLoad : public ::testing::Test {
+protected:
+    const std::string file = tempPath("load.txt"), before = tempPath("before.txt"), after = tempPath("after.txt");
+    void TearDown() override {
+        for (const auto &p : {file, before, after}) std::remove(p.c_str());
+    }
+    // Saves the settings of the camera on `port`; true when that worked.
+    bool save(const std::string &port, const std::string &path) {
+        Result r = kvctl({"-p", port, "settings", "save", path});
+        EXPECT_EQ(r.status, 0) << describe(r);
+        return r.status == 0;
+    }
+    // The load on the refusing camera: refused on `line`, the rest put back.
+    void expectPutBack(const std::string &port, const std::string &refused, const std::string &restored) {
+        Result r = kvctl({"-p", port, "settings", "load", file});
+        EXPECT_EQ(r.status, 1) << describe(r);
+        EXPECT_NE(r.err.find("kvctl: " + file + refused + " was refused: "), std::string::npos) << describe(r);
+        EXPECT_NE(r.err.find("kvctl: the values from before the load were restored: " + restored + "\n"),
+                  std::string::npos)
+            << describe(r);
+        EXPECT_EQ(r.err.find("could not restore"), std::string::npos) << describe(r);
+        ASSERT_TRUE(save(port, after));
+        EXPECT_EQ(readFile(after), readFile(before));
+    }
+};
+
+TEST_F(RefusedLoad, Family1024) {
+    kvsim::Camera1024 dry{10}, refusing{10};
+    kvsim::PtyServer dryServer{dry}, refusingServer{refusing};
+    std::ofstream(file) << "LinePause = 20\nWOI = 448,16,128,200\nFrameTime = 0.1\nExposureTime = 0.005\n"
+                           "MROI = 1\nTriggerMode = 0x81\nDigitalGain = 2\n";
+    // The trigger mode's write of register 13 is refused with a NAK.
+    constexpr uint8_t kStartWrite13 = 0x40 | 13;
+    ASSERT_TRUE(save(dryServer.slavePath(), before));
+    const size_t start = dry.wireLog().size();
+    Result r = kvctl({"-p", dryServer.slavePath(), "settings", "load", file});
+    ASSERT_EQ(r.status, 0) << describe(r);
+    const auto log = dry.wireLog();
+    size_t at = start;
+    while (at < log.size() && log[at].host != kStartWrite13) ++at;
+    ASSERT_LT(at, log.size()) << "the load wrote no trigger mode";
+
+    ASSERT_TRUE(save(refusingServer.slavePath(), before));
+    refusing.injectFault(kvsim::Fault::Nak, 1, static_cast<int>(at - start));
+    expectPutBack(refusingServer.slavePath(), ":6: TriggerMode = 0x81",
+                  "LinePause, WOI, FrameTime, ExposureTime, MROI, TriggerMode");
+}
+
+TEST_F(RefusedLoad, Family640) {
+    kvsim::Pic640 dry{18, 1500}, refusing{18, 1500};
+    kvsim::PtyServer dryServer{dry}, refusingServer{refusing};
+    std::ofstream(file) << "FastMode = 0\nVBlank = 0.001\nGainB = 12\nGainR = 3\nSensorExposure = 0.01\n";
+    // The write of GainB (sensor register 0x2B) fails with status 01.
+    ASSERT_TRUE(save(dryServer.slavePath(), before));
+    const size_t start = dry.commandLog().size();
+    Result r = kvctl({"-p", dryServer.slavePath(), "settings", "load", file});
+    ASSERT_EQ(r.status, 0) << describe(r);
+    const auto log = dry.commandLog();
+    size_t at = start;
+    while (at < log.size() && log[at].rfind("P 05C 2B ", 0) != 0) ++at;
+    ASSERT_LT(at, log.size()) << "the load wrote no GainB";
+
+    ASSERT_TRUE(save(refusingServer.slavePath(), before));
+    refusing.injectFault(kvsim::Pic640::Fault::StatusFail, 1, static_cast<int>(at - start));
+    expectPutBack(refusingServer.slavePath(), ":3: GainB = 12", "FastMode, VBlank, GainB");
 }
 
 TEST(KvctlPorts, WhyAPortDoesNotOpen) {

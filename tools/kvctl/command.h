@@ -9,12 +9,13 @@
 
 namespace kvctl {
 
-// Exit statuses.
+// Exit statuses, the one list of them (the manual page and the README repeat it).
 enum Exit : int {
     kExitOk = 0,
-    kExitFailed = 1,     // the camera or the library reported an error
-    kExitUsage = 2,      // a bad command line
-    kExitCancelled = 130 // interrupted with Ctrl-C
+    kExitFailed = 1,      // the camera or the library reported an error, or an input file is unusable
+    kExitUsage = 2,       // a bad command line, or a value outside the property's range; nothing was sent
+    kExitAdjusted = 3,    // with --strict: the camera took a value as another one
+    kExitCancelled = 130  // interrupted with Ctrl-C
 };
 
 // What a command works on.
@@ -24,6 +25,7 @@ struct Session {
     bool simulated = false;  // the port is served by --simulate
     bool raw = false;        // opened on the port alone (--raw): no header was read
     bool family640 = false;  // the 640 family's library opened the camera
+    bool strict = false;     // --strict: a value the camera adjusts fails the command
 };
 
 using Args = std::span<const std::string>;

@@ -1,6 +1,6 @@
 // kvctl: camera control from the command line, on top of the camctl C interface.
 //
-//   kvctl [-p PORT | --simulate MODEL|CODE] [--family 1024|640|auto] [--timeout-scale F] COMMAND [ARGS...]
+//   kvctl [-p PORT | --simulate MODEL|CODE] [--family 1024|640|auto] [--timeout-scale F] [--strict] COMMAND [ARGS...]
 #include "camctl.h"
 #include "camera_family.h"
 #include "comio.h"
@@ -44,7 +44,7 @@ void printCommand(std::FILE *out, const Command &c) {
 void printUsage(std::FILE *out) {
     std::fprintf(out,
                  "usage: kvctl [-p PORT | --simulate MODEL|CODE] [--family 1024|640|auto] [--timeout-scale F]\n"
-                 "             COMMAND [ARGS...]\n"
+                 "             [--strict] COMMAND [ARGS...]\n"
                  "\n"
                  "  -p, --port PORT      the serial port of the camera (see: kvctl ports)\n"
                  "  --simulate MODEL|CODE\n"
@@ -55,6 +55,7 @@ void printUsage(std::FILE *out) {
                  "                       return sent to the port tells the families apart\n"
                  "  --timeout-scale F    wait F times longer (1 to 1000) for the camera's replies,\n"
                  "                       for slow links; sets CAMCTL_TIMEOUT_SCALE\n"
+                 "  --strict             exit with status 3 when the camera takes a value as another\n"
                  "\n"
                  "commands:\n");
     for (const Command *c : allCommands()) printCommand(out, *c);
@@ -143,6 +144,7 @@ void explainEepromOpenFailure(const std::string &port, int code) {
 int run(int argc, char **argv) {
     std::string port, model;
     std::optional<kvfamily::Family> family;
+    bool strict = false;
     std::vector<std::string> rest;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -153,6 +155,8 @@ int run(int argc, char **argv) {
             return kExitOk;
         } else if (a == "--version") {
             return printVersion();
+        } else if (a == "--strict") {
+            strict = true;
         } else if (a == "-p" || a == "--port" || a == "--simulate") {
             if (i + 1 >= argc) return usageError(a + " needs a value");
             (a == "--simulate" ? model : port) = argv[++i];
@@ -197,6 +201,7 @@ int run(int argc, char **argv) {
     Session session;
     session.port = port;
     session.simulated = sim != nullptr;
+    session.strict = strict;
     Args args = Args(rest).subspan(used);
     session.raw = cmd->takesRaw && std::find(args.begin(), args.end(), "--raw") != args.end();
     if (cmd->needsCamera && session.raw) {

@@ -1,5 +1,7 @@
 #include "property_values.h"
 
+#include "timing_rows.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -28,10 +30,40 @@ std::string trim(const std::string &s) {
 const CameraProperty *findRow(const std::string &name) {
     for (const CameraProperty *p = getPropertyList(); p->name != nullptr; ++p)
         if (strcasecmp(p->name, name.c_str()) == 0) return p;
-    return nullptr;
+    return findTimingRow(name);
 }
 
-int rowIndex(const CameraProperty *row) { return static_cast<int>(row - getPropertyList()); }
+std::vector<const CameraProperty *> allRows() {
+    std::vector<const CameraProperty *> rows;
+    bool timingPlaced = false;
+    for (const CameraProperty *p = getPropertyList(); p->name != nullptr; ++p) {
+        rows.push_back(p);
+        if (!timingPlaced && strcasecmp(p->name, kTimingAfterRow) == 0) {
+            for (const CameraProperty &t : timingRows()) rows.push_back(&t);
+            timingPlaced = true;
+        }
+    }
+    if (!timingPlaced)
+        for (const CameraProperty &t : timingRows()) rows.push_back(&t);
+    return rows;
+}
+
+int rowIndex(const CameraProperty *row) {
+    auto rows = allRows();
+    return static_cast<int>(std::find(rows.begin(), rows.end(), row) - rows.begin());
+}
+
+int readProperty(void *camera, const CameraProperty &row, CameraValue *out) {
+    if (isTimingRow(&row)) return row.getter.get(camera, out);
+    return kvGetProperty(camera, row.name, out);
+}
+
+int writeProperty(void *camera, const CameraProperty &row, CameraValue *in) {
+    if (!isTimingRow(&row)) return kvSetProperty(camera, row.name, in);
+    if (row.setter == nullptr) return KV_ERR_READ_ONLY;
+    if (in->type != CV_OWN && in->type != static_cast<int>(row.type)) return KV_ERR_TYPE_MISMATCH;
+    return row.setter(camera, in);
+}
 
 std::optional<long long> parseInteger(const std::string &raw, long long lo, long long hi) {
     std::string text = trim(raw);
@@ -64,7 +96,15 @@ std::string formatValue(const CameraProperty &row, const CameraValue &v, bool ex
         std::snprintf(buf, sizeof buf, endsWith(name, "Flags") ? "0x%08X" : "%u", v.value.u);
         return buf;
     case CV_FLOAT:
-        std::snprintf(buf, sizeof buf, exact ? "%.9g" : "%g", static_cast<double>(v.value.f));
+        if (!exact) {
+            std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v.value.f));
+            return buf;
+        }
+        // The fewest digits that read back as the same float: 0.005, not 0.00499999989.
+        for (int digits = 6; digits <= 9; ++digits) {
+            std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(v.value.f));
+            if (std::strtof(buf, nullptr) == v.value.f) break;
+        }
         return buf;
     case CV_ARRAY: {
         std::string s;
@@ -84,7 +124,7 @@ std::string formatValue(const CameraProperty &row, const CameraValue &v, bool ex
 
 int valueType(void *camera, const CameraProperty &row) {
     CameraValue v{};
-    if (camera != nullptr && kvGetProperty(camera, row.name, &v) == 0 && v.type != 0) return v.type;
+    if (camera != nullptr && readProperty(camera, row, &v) == 0 && v.type != 0) return v.type;
     return static_cast<int>(row.type);
 }
 
@@ -96,6 +136,7 @@ std::optional<ParsedValue> parseValue(const CameraProperty &row, const std::stri
     // sits in the member its type uses (seconds in the float member).
     p.value.type = static_cast<int>(row.type);
     std::string text = trim(raw);
+    p.shown = text;
     switch (type) {
     case CV_FLAGS: case CV_SMALL: case CV_INT16: case CV_INT24: case CV_UINT32: {
         // Any 32-bit pattern; the camera judges the range.
@@ -105,6 +146,7 @@ std::optional<ParsedValue> parseValue(const CameraProperty &row, const std::stri
             return std::nullopt;
         }
         p.value.value.u = static_cast<unsigned>(static_cast<unsigned long long>(*v) & 0xFFFFFFFFu);
+        p.integer = *v;
         return p;
     }
     case CV_FLOAT: {

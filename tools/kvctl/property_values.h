@@ -10,14 +10,26 @@
 
 namespace kvctl {
 
-// The table row whose name matches without regard to case, or null.
+// The row whose name matches without regard to case, or null: a row of the
+// camera's property table or one of kvctl's timing rows (timing_rows.h).
 const CameraProperty *findRow(const std::string &name);
 
-// Index of a row in the table (its enumeration order).
+// Every row in kvctl's order: the table's, hidden ones included, with the
+// timing rows after the window. Info and settings files follow it.
+std::vector<const CameraProperty *> allRows();
+
+// Index of a row in allRows(): the order in which settings are applied.
 int rowIndex(const CameraProperty *row);
 
+// Reads or writes a property's value: through the property table, or through
+// the timing functions for a timing row. Results as kvGetProperty and
+// kvSetProperty give them.
+int readProperty(void *camera, const CameraProperty &row, CameraValue *out);
+int writeProperty(void *camera, const CameraProperty &row, CameraValue *in);
+
 // A value as text: integers in decimal (flag fields in hex), floats, arrays
-// as "a,b,c,d", strings as they are. `exact` prints floats with every digit.
+// as "a,b,c,d", strings as they are. `exact` prints floats with the digits
+// that read back as the same float.
 std::string formatValue(const CameraProperty &row, const CameraValue &v, bool exact = false);
 
 // A value parsed from text for a row's type, owning its array storage.
@@ -25,6 +37,8 @@ struct ParsedValue {
     CameraValue value{};
     std::vector<int> array;
     std::string text;
+    long long integer = 0;  // an integer value as written, before it is cut to 32 bits
+    std::string shown;      // the value as it was written, for messages
     // The record to hand to kvSetProperty (array or text storage pointed at).
     CameraValue *record() {
         if (!array.empty()) value.value.a = array.data();

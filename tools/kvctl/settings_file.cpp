@@ -2,6 +2,7 @@
 
 #include "command.h"
 #include "file_input.h"
+#include "timing_rows.h"
 
 #include <cstdio>
 
@@ -12,7 +13,11 @@ constexpr size_t kMaxSettingsFile = size_t{1} << 20;
 
 }  // namespace
 
-bool writableSetting(const CameraProperty &row) { return row.setter != nullptr && (row.source & PS_HIDDEN) == 0; }
+bool writableSetting(const CameraProperty &row) {
+    return row.setter != nullptr && ((row.source & PS_HIDDEN) == 0 || isTimingRow(&row));
+}
+
+bool savedSetting(const CameraProperty &row) { return row.setter != nullptr && (row.source & PS_HIDDEN) == 0; }
 
 int parseSettings(std::string_view text, const std::string &name, std::vector<Setting> *settings,
                   void *camera) {

@@ -11,9 +11,13 @@
 
 namespace kvctl {
 
-// A property with its own setter that enumeration shows: what a settings file
-// may name.
+// What a settings file may name: a property with a setter that enumeration
+// shows, or a timing row with a setter (the 640 family's ExposureTime, which
+// its SensorExposure row carries in saved files).
 bool writableSetting(const CameraProperty &row);
+
+// What settings save writes: a property with a setter that enumeration shows.
+bool savedSetting(const CameraProperty &row);
 
 struct Setting {
     const CameraProperty *row;
