@@ -428,6 +428,11 @@ TEST(KvctlSimulate, SettingsOfMissingFeaturesAreLeftOut) {
     EXPECT_NE(text.find("\nWOI = 0,0,1024,1024\n"), std::string::npos) << text;
     r = kvctl({"--simulate", "QS-D1024-28-CL-10", "settings", "load", file});
     EXPECT_EQ(r.status, 0) << describe(r);
+    // A file that names one of them is refused before anything is written.
+    std::ofstream(file) << "LinePause = 30\nDigitalGain = 1\n";
+    r = kvctl({"--simulate", "QS-D1024-28-CL-10", "settings", "load", file});
+    EXPECT_EQ(r.status, 1) << describe(r);
+    EXPECT_EQ(r.err, "kvctl: " + file + ":2: DigitalGain: not available on this camera; nothing was changed\n");
     std::remove(file.c_str());
 }
 
