@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
@@ -20,6 +22,7 @@
 #include <sys/ioctl.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -42,9 +45,8 @@ std::string tempPath(const std::string &name) {
     return std::string(dir ? dir : "/tmp") + "/kvctl_families_" + std::to_string(getpid()) + "_" + name;
 }
 
-// Runs kvctl with its output in files; the simulators keep serving meanwhile.
-Result kvctl(const std::vector<std::string> &args) {
-    const std::string out = tempPath("out"), err = tempPath("err");
+// Starts kvctl with its output in the files `out` and `err`; its pid, or -1.
+pid_t spawnKvctl(const std::vector<std::string> &args, const std::string &out, const std::string &err) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -52,19 +54,31 @@ Result kvctl(const std::vector<std::string> &args) {
     std::vector<char *> argv{const_cast<char *>(KVCTL_PATH)};
     for (const auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, KVCTL_PATH, &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Waits for a kvctl started by spawnKvctl and collects its output.
+Result waitKvctl(pid_t pid, const std::string &out, const std::string &err) {
     Result r;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, KVCTL_PATH, &actions, nullptr, argv.data(), environ) == 0) {
+    if (pid > 0) {
         int ws = 0;
         waitpid(pid, &ws, 0);
         r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
     }
-    posix_spawn_file_actions_destroy(&actions);
     r.out = readFile(out);
     r.err = readFile(err);
     std::remove(out.c_str());
     std::remove(err.c_str());
     return r;
+}
+
+// Runs kvctl with its output in files; the simulators keep serving meanwhile.
+Result kvctl(const std::vector<std::string> &args) {
+    const std::string out = tempPath("out"), err = tempPath("err");
+    return waitKvctl(spawnKvctl(args, out, err), out, err);
 }
 
 std::string describe(const Result &r) {
@@ -313,6 +327,45 @@ TEST_F(RefusedLoad, Family640) {
     ASSERT_TRUE(save(refusingServer.slavePath(), before));
     refusing.injectFault(kvsim::Pic640::Fault::StatusFail, 1, static_cast<int>(at - start));
     expectPutBack(refusingServer.slavePath(), ":3: GainB = 12", "FastMode, VBlank, GainB");
+}
+
+// Ctrl-C while a settings file is written: the writes stop and the values
+// from before the load are put back. The camera answers slowly, so that the
+// load is under way when the signal comes: after its first write.
+TEST_F(RefusedLoad, CtrlCPutsBackTheValuesWritten) {
+    kvsim::Camera1024 camera{10};
+    kvsim::PtyServer server{camera};
+    const std::string port = server.slavePath();
+    std::ofstream(file) << "LinePause = 20\nIVoltageOffsetL = 0x4000\nIVoltageOffsetH = 0x6000\n"
+                           "IVoltageSkim = 0x2000\nLineHopping = 3\nWOI = 448,16,128,200\nFrameTime = 0.1\n"
+                           "ExposureTime = 0.005\nMROI = 1\nTriggerMode = 0x81\nDigitalGain = 2\nActiveLUT = 1\n";
+    ASSERT_TRUE(save(port, before));
+    const size_t start = camera.wireLog().size();
+    camera.setReplyDelay(std::chrono::milliseconds(5));
+    // The load's first write: the line pause, register 32.
+    constexpr uint8_t kStartWrite32 = 0x40 | 32;
+    const std::string out = tempPath("ctrlc_out"), err = tempPath("ctrlc_err");
+    pid_t pid = spawnKvctl({"-p", port, "settings", "load", file}, out, err);
+    ASSERT_GT(pid, 0);
+    auto wrote = [&] {
+        auto log = camera.wireLog();
+        for (size_t k = start; k < log.size(); ++k)
+            if (log[k].host == kStartWrite32) return true;
+        return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!wrote() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    kill(pid, SIGINT);
+    Result r = waitKvctl(pid, out, err);
+    camera.setReplyDelay(std::chrono::microseconds(0));
+    EXPECT_EQ(r.status, 130) << describe(r);
+    EXPECT_NE(r.err.find("kvctl: settings load interrupted after " + file + ":"), std::string::npos) << describe(r);
+    EXPECT_NE(r.err.find("kvctl: the values from before the load were restored: LinePause"), std::string::npos)
+        << describe(r);
+    EXPECT_EQ(r.err.find("could not restore"), std::string::npos) << describe(r);
+    ASSERT_TRUE(save(port, after));
+    EXPECT_EQ(readFile(after), readFile(before));
 }
 
 TEST(KvctlPorts, WhyAPortDoesNotOpen) {

@@ -4,6 +4,7 @@
 #include "value_ranges.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 
 namespace kvctl {
@@ -14,6 +15,32 @@ std::string where(const std::string &file, const Setting &s) {
 }
 
 int failedStatus(int code) { return code == KV_ERR_CANCELLED ? kExitCancelled : kExitFailed; }
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+extern "C" void onLoadInterrupt(int) { g_interrupted = 1; }
+
+// While the file is applied, Ctrl-C stops the writes after the property under
+// way, and the values from before the load are put back. The handler lasts
+// for one signal: a second Ctrl-C ends kvctl at once.
+class InterruptScope {
+public:
+    InterruptScope() {
+        g_interrupted = 0;
+        struct sigaction sa {};
+        sa.sa_handler = onLoadInterrupt;
+        sa.sa_flags = SA_RESTART | SA_RESETHAND;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGINT, &sa, &previous_);
+    }
+    ~InterruptScope() { sigaction(SIGINT, &previous_, nullptr); }
+    InterruptScope(const InterruptScope &) = delete;
+    InterruptScope &operator=(const InterruptScope &) = delete;
+    bool interrupted() const { return g_interrupted != 0; }
+
+private:
+    struct sigaction previous_ {};
+};
 
 // The value in force, kept in the form a settings file gives it, so that it
 // goes back through the same write as the file's value.
@@ -80,6 +107,7 @@ int applySettings(const Session &session, const std::string &file, std::vector<S
     // kvctl's order, whatever the file's: later rows may depend on earlier ones.
     std::stable_sort(settings.begin(), settings.end(),
                      [](const Setting &a, const Setting &b) { return rowIndex(a.row) < rowIndex(b.row); });
+    InterruptScope ctrlC;
     std::vector<ParsedValue> before(settings.size());
     for (size_t k = 0; k < settings.size(); ++k) {
         std::string why;
@@ -87,6 +115,10 @@ int applySettings(const Session &session, const std::string &file, std::vector<S
             std::fprintf(stderr, "kvctl: %s: %s; nothing was changed\n", where(file, settings[k]).c_str(), why.c_str());
             return failedStatus(r);
         }
+    }
+    if (ctrlC.interrupted()) {
+        std::fprintf(stderr, "kvctl: settings load interrupted; nothing was changed\n");
+        return kExitCancelled;
     }
     for (size_t k = 0; k < settings.size(); ++k) {
         Setting &s = settings[k];
@@ -96,6 +128,11 @@ int applySettings(const Session &session, const std::string &file, std::vector<S
                          kvGetErrorString(r));
             restore(camera, settings, before, k + 1);
             return failedStatus(r);
+        }
+        if (ctrlC.interrupted() && k + 1 < settings.size()) {
+            std::fprintf(stderr, "kvctl: settings load interrupted after %s\n", where(file, s).c_str());
+            restore(camera, settings, before, k + 1);
+            return kExitCancelled;
         }
     }
     int status = kExitOk;

@@ -16,8 +16,9 @@ namespace kvctl {
 // exit status: kExitOk; kExitFailed when a value is outside its range or a
 // value in force cannot be read (nothing written), or when the camera refused
 // a value (the previous values were written back, and the message says whether
-// they all hold again); kExitAdjusted with --strict when the camera took a
-// value as another one.
+// they all hold again); kExitCancelled when Ctrl-C stopped the writes (the
+// previous values were written back as well); kExitAdjusted with --strict when
+// the camera took a value as another one.
 int applySettings(const Session &session, const std::string &file, std::vector<Setting> settings);
 
 }  // namespace kvctl
