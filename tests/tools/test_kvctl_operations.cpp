@@ -32,11 +32,7 @@ constexpr const char *k640 = "QS-D640-66-CL-10";   // 256-byte EEPROM, no LUT
 class StatefulKvsim {
 public:
     explicit StatefulKvsim(std::vector<std::string> args)
-        : stateFile_(tempPath("state_" + std::to_string(++made_) + ".json")), sim_(withState(args, stateFile_)) {}
-    ~StatefulKvsim() {
-        std::remove(stateFile_.c_str());
-        std::remove((stateFile_ + ".tmp").c_str());
-    }
+        : stateFile_{tempPath("state_" + std::to_string(++made_) + ".json")}, sim_(withState(args, stateFile_.path)) {}
     const std::string &port() const { return sim_.port; }
 
     // The numbers of the array `key` of the camera's state as it is now.
@@ -79,14 +75,14 @@ private:
     // Asks kvsim for its state and waits for the file of that request.
     std::string freshState() {
         // The state written at start comes first.
-        for (int i = 0; i < 3000 && readFile(stateFile_).find("\"generation\":") == std::string::npos; ++i)
+        for (int i = 0; i < 3000 && readFile(stateFile_.path).find("\"generation\":") == std::string::npos; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ++generation_;
         kill(sim_.child.pid(), SIGUSR1);
         const std::string mark = "{\"generation\":" + std::to_string(generation_) + ",";
         std::string text;
         for (int i = 0; i < 3000; ++i) {
-            text = readFile(stateFile_);
+            text = readFile(stateFile_.path);
             if (text.rfind(mark, 0) == 0) return text;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -94,8 +90,17 @@ private:
         return text;
     }
 
+    // Removed once kvsim has written its last state, at its exit.
+    struct StateFile {
+        std::string path;
+        ~StateFile() {
+            std::remove(path.c_str());
+            std::remove((path + ".tmp").c_str());
+        }
+    };
+
     static inline int made_ = 0;
-    std::string stateFile_;
+    StateFile stateFile_;
     Kvsim sim_;
     long generation_ = 1;
 };
