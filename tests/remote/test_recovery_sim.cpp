@@ -95,7 +95,7 @@ private:
 enum class Stop {
     Nak,      // the camera refuses every byte from then on
     Silence,  // the camera falls silent and is switched off and on again
-    CtrlC,    // the user presses Ctrl-C (kvctl)
+    CtrlC,    // the user presses Ctrl-C twice (kvctl; the first only says how much is left)
 };
 
 struct Case {
@@ -171,7 +171,7 @@ TEST(Recovery, KvctlProgrammingStoppedHalfWayCompletesTheSecondTime) {
     const Case cases[] = {
         {"the camera answers NAK", Stop::Nak},
         {"the camera falls silent", Stop::Silence},
-        {"Ctrl-C", Stop::CtrlC},
+        {"Ctrl-C twice", Stop::CtrlC},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -179,8 +179,14 @@ TEST(Recovery, KvctlProgrammingStoppedHalfWayCompletesTheSecondTime) {
         // A silent camera costs every wait in full: keep them short.
         Kvctl first({"-p", b.sim.port(), "--timeout-scale", c.stop == Stop::Silence ? "3" : "20", "eeprom",
                      "program", b.file});
-        bool stopped = false;
+        bool stopped = false, insisted = false;
         int status = first.finish([&] {
+            // Programming goes on after the first Ctrl-C; a second one stops it.
+            if (c.stop == Stop::CtrlC && stopped && !insisted &&
+                first.output().find("programming cannot be interrupted") != std::string::npos) {
+                insisted = true;
+                kill(first.pid(), SIGINT);
+            }
             if (stopped || b.camera().eepromWrites() < kHalfWay) return;
             stopped = true;
             if (c.stop == Stop::CtrlC)
@@ -193,6 +199,7 @@ TEST(Recovery, KvctlProgrammingStoppedHalfWayCompletesTheSecondTime) {
         b.clear(c.stop);
         if (c.stop != Stop::Silence) b.expectStoppedHalfWay();
         if (c.stop == Stop::CtrlC) {
+            EXPECT_TRUE(insisted) << first.output();
             EXPECT_FALSE(b.camera().eepromWriteEnabled()) << "write access left on";
         }
 
