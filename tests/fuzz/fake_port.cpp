@@ -151,7 +151,12 @@ void startRecording(kvsim::Device &device, Pacing pacing) {
     port.record.push_back('\0');  // mode byte: paced, finite
 }
 
-std::string recordedInput() { return port.record; }
+void writeRecording(const char *path) {
+    const std::string &input = port.record;
+    std::FILE *f = std::fopen(path, "wb");
+    if (f == nullptr || std::fwrite(input.data(), 1, input.size(), f) != input.size()) std::exit(1);
+    std::fclose(f);
+}
 
 }  // namespace kvfuzz
 

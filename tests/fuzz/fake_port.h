@@ -62,7 +62,9 @@ void clearExchanges();
 // Records a conversation instead: host bytes go to `device`, and its replies
 // become an input (mode byte 0) that replays the same conversation.
 void startRecording(kvsim::Device &device, Pacing pacing);
-std::string recordedInput();
+// Writes the recorded input to `path`; a file that cannot be written ends the
+// program with status 1.
+void writeRecording(const char *path);
 
 // The path every fake open accepts.
 constexpr const char *kPortName = "/dev/fuzz";

@@ -88,10 +88,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
         camera.powerOn();
         kvfuzz::startRecording(camera, kvfuzz::Pacing::PerByte);
         conversation();
-        std::string input = kvfuzz::recordedInput();
-        std::FILE *f = std::fopen(path, "wb");
-        if (f == nullptr || std::fwrite(input.data(), 1, input.size(), f) != input.size()) std::exit(1);
-        std::fclose(f);
+        kvfuzz::writeRecording(path);
         // The host's side too, to find where a regression input must differ.
         if (const char *hostPath = std::getenv("FUZZ_RECORD_HOST")) {
             std::FILE *h = std::fopen(hostPath, "wb");

@@ -44,10 +44,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
         kvsim::Pic640 pic(18);
         kvfuzz::startRecording(pic, kvfuzz::Pacing::PerLine);
         conversation();
-        std::string input = kvfuzz::recordedInput();
-        std::FILE *f = std::fopen(path, "wb");
-        if (f == nullptr || std::fwrite(input.data(), 1, input.size(), f) != input.size()) std::exit(1);
-        std::fclose(f);
+        kvfuzz::writeRecording(path);
         std::exit(0);
     }
     return 0;
